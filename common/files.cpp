@@ -1,0 +1,74 @@
+#include "common/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "common/cp1251.h"
+
+namespace common {
+
+FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString cannotOpenMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+}
+
+QString resolvePath(const QString& path) {
+    QString normalised = path;
+    normalised.replace(u'\\', u'/');
+    const bool absolute = normalised.startsWith(u'/');
+    const QStringList parts = normalised.split(u'/', Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        QString next = current.isEmpty() ? part : QDir(current).filePath(part);
+        if (part != u"." && part != u".." && !QFileInfo::exists(next)) {
+            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+            const QStringList entries =
+                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = current.isEmpty() ? entry : QDir(current).filePath(entry);
+                    break;
+                }
+            }
+        }
+        current = next;
+    }
+    return current.isEmpty() ? QStringLiteral(".") : current;
+}
+
+QByteArray readFileBytes(const QString& path, bool missingIsNotFound) {
+    const QString resolved = resolvePath(path);
+    QFile file(resolved);
+    if (missingIsNotFound && !QFileInfo::exists(resolved)) throw FileError(QStringLiteral("File not found"));
+    if (!file.open(QIODevice::ReadOnly)) throw FileError(cannotOpenMessage(path, file.errorString()));
+    if (file.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
+    QByteArray bytes = file.read(kMaxReadBytes + 1);
+    if (file.error() != QFileDevice::NoError) throw FileError(cannotOpenMessage(path, file.errorString()));
+    if (bytes.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
+    return bytes;
+}
+
+QStringList readTextLines(const QString& path) { return splitLines(decodeCp1251(readFileBytes(path))); }
+
+QString readFirstLine(const QString& path) {
+    const QStringList lines = readTextLines(path);
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+void writeTextLines(const QString& path, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += encodeCp1251(line);
+        bytes += "\r\n";
+    }
+    QSaveFile file(resolvePath(path));
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(cannotOpenMessage(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        throw FileError(cannotOpenMessage(path, file.errorString()));
+    }
+}
+
+}  // namespace common

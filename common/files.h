@@ -1,0 +1,50 @@
+// File access for both programs: paths written the Windows way ("..\Print\64.txt") are
+// resolved against the working directory on a case-insensitive view of the file system, and
+// text files are Windows-1251 with CR LF line ends. Every file the programs touch goes
+// through here. Pure functions over the file system; safe from any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace common {
+
+// A file that cannot be opened, read or written. what() is the message shown to the user:
+// "File not found" for a missing file read as text, otherwise
+// "Cannot open file "<name>". <system reason>".
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Files larger than this are refused as unreadable instead of being loaded whole.
+inline constexpr qint64 kMaxReadBytes = 16 * 1024 * 1024;
+
+// Turns a relative path with '\' or '/' separators into a path on this system, relative to
+// the current directory. Each component that does not exist as written is matched
+// case-insensitively against the directory's entries ("Img" finds "img"). Components that
+// match nothing are kept as written, so the caller's open reports the missing file.
+QString resolvePath(const QString& path);
+
+// Reads the whole file. Throws FileError: "File not found" when missing (missingIsNotFound),
+// else "Cannot open file ..." with the reason.
+QByteArray readFileBytes(const QString& path, bool missingIsNotFound = true);
+
+// Reads a Windows-1251 text file and splits it into lines (CR LF, CR or LF end a line).
+QStringList readTextLines(const QString& path);
+
+// The first line of a text file without its line end; empty for an empty file.
+QString readFirstLine(const QString& path);
+
+// Replaces the file atomically with the lines, each encoded as Windows-1251 and followed by
+// CR LF: the text is written beside the file and renamed over it, so a failure never leaves
+// a half-written file. Throws FileError "Cannot open file ..." on failure.
+void writeTextLines(const QString& path, const QStringList& lines);
+
+// The standard message for a file that cannot be opened.
+QString cannotOpenMessage(const QString& path, const QString& reason);
+
+}  // namespace common

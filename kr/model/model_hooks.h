@@ -1,0 +1,21 @@
+// The model's entry points that a session's Tick calls, in this order: the interpreter for
+// each incoming record of its RM, target maintenance, then the sweep (beam on targets and
+// echo generator). All run on the ticking session's thread under its session lock.
+#pragma once
+
+#include <memory>
+
+#include "kr/server_state.h"
+
+namespace kr {
+
+std::shared_ptr<ModelState> MakeModelState();
+
+// Interprets one record received from the session's RM (settings, commands); others dropped.
+void InterpretCodogram(TickContext& ctx, const Codogram& record);
+// Moves and reports the targets of the session's target group.
+void MaintainTargets(TickContext& ctx);
+// Beam test on targets, then the echo generator, at sweep angle `angle` (degrees).
+void RunSweep(TickContext& ctx, int angle);
+
+}  // namespace kr

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/cp1251.h"
+#include "common/files.h"
+
+namespace common {
+namespace {
+
+TEST(Cp1251, RoundTripsEveryAssignedByte) {
+    QByteArray all;
+    for (int b = 1; b < 256; ++b) {
+        if (b != 0x98) all.append(char(b));
+    }
+    EXPECT_EQ(encodeCp1251(decodeCp1251(all)), all);
+    EXPECT_EQ(decodeCp1251("\xcf\xd3\xd1\xca"), QStringLiteral("ПУСК"));
+    EXPECT_EQ(decodeCp1251("\xb9"), QStringLiteral("№"));
+    EXPECT_EQ(encodeCp1251(QStringLiteral("ПЕРЕВІРКА ПАМ'ЯТІ")), QByteArray("\xcf\xc5\xd0\xc5\xc2\xb2\xd0\xca\xc0 \xcf\xc0\xcc'\xdf\xd2\xb2"));
+    EXPECT_EQ(encodeCp1251(QStringLiteral("\u4e2d")), QByteArray("?"));
+}
+
+TEST(Cp1251, SplitsOnCrLfLoneCrAndLoneLf) {
+    EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("a\r\n"), QStringList{"a"});
+    EXPECT_EQ(splitLines("\r\n\r\n"), (QStringList{"", ""}));
+    EXPECT_TRUE(splitLines("").isEmpty());
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        old = QDir::currentPath();
+        QDir(dir.path()).mkpath("Img/Photo");
+        QDir(dir.path()).mkpath("bin");
+        QDir::setCurrent(dir.path() + "/bin");
+    }
+    void TearDown() override { QDir::setCurrent(old); }
+    QTemporaryDir dir;
+    QString old;
+};
+
+TEST_F(FilesTest, ResolvesBackslashesAndCaseInsensitiveNames) {
+    QFile f(dir.path() + "/Img/Photo/lamp_A.bmp");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(QFile::exists(resolvePath("..\\img\\photo\\LAMP_A.bmp")));
+    EXPECT_TRUE(QFile::exists(resolvePath("../Img/Photo/lamp_A.bmp")));
+    EXPECT_FALSE(QFile::exists(resolvePath("..\\img\\nothing.bmp")));
+}
+
+TEST_F(FilesTest, TextFilesAreCp1251WithCrLfAndWrittenAtomically) {
+    writeTextLines("..\\out.txt", {QStringLiteral("ДРУК"), QString()});
+    QFile f(dir.path() + "/out.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xc4\xd0\xd3\xca\r\n\r\n"));
+    EXPECT_EQ(readTextLines("../OUT.txt"), (QStringList{QStringLiteral("ДРУК"), QString()}));
+    EXPECT_EQ(readFirstLine("../out.txt"), QStringLiteral("ДРУК"));
+    // A folder that does not exist: the error names the file, nothing is left behind.
+    try {
+        writeTextLines("..\\Missing\\x.txt", {"1"});
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot open file \"..\\Missing\\x.txt\". "));
+    }
+    try {
+        readTextLines("..\\absent.txt");
+        FAIL();
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.message(), "File not found");
+    }
+}
+
+}  // namespace
+}  // namespace common
