@@ -1,0 +1,12 @@
+// Test entry for the KR tests: a Qt application on the offscreen platform, so that socket,
+// thread and dialog tests can run event loops.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

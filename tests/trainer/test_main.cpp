@@ -1,0 +1,12 @@
+// Test entry for the trainer tests: a Qt application on the offscreen platform, so that window
+// tests can create real widgets and run event loops.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
