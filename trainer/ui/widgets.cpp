@@ -1,0 +1,270 @@
+#include "trainer/ui/widgets.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QFileInfo>
+#include <QHash>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <array>
+
+#include "common/files.h"
+#include "trainer/ui/error_reporter.h"
+
+namespace trainer {
+
+// ---- mouse events ------------------------------------------------------------------------
+
+MouseRelay::MouseRelay(QWidget* widget) : QObject(widget) {
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+}
+
+MouseRelay* MouseRelay::of(QWidget* widget) {
+    if (auto* existing = widget->findChild<MouseRelay*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return existing;
+    }
+    return new MouseRelay(widget);
+}
+
+bool MouseRelay::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            pressedInside_ = true;
+            Q_EMIT pressed(e->globalPosition().toPoint());
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            Q_EMIT moved(e->globalPosition().toPoint());
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const bool click = pressedInside_ && widget->rect().contains(e->position().toPoint());
+            pressedInside_ = false;
+            if (click) Q_EMIT clicked();
+            Q_EMIT released(e->globalPosition().toPoint());
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+void onClick(QWidget* widget, Handler handler) {
+    QObject::connect(MouseRelay::of(widget), &MouseRelay::clicked, widget,
+                     [h = std::move(handler)] { runGuarded(h); });
+}
+
+void onMouseDown(QWidget* widget, PointHandler handler) {
+    QObject::connect(MouseRelay::of(widget), &MouseRelay::pressed, widget,
+                     [h = std::move(handler)](QPoint p) { runGuarded([&] { h(p); }); });
+}
+
+void onMouseMove(QWidget* widget, PointHandler handler) {
+    QObject::connect(MouseRelay::of(widget), &MouseRelay::moved, widget,
+                     [h = std::move(handler)](QPoint p) { runGuarded([&] { h(p); }); });
+}
+
+void onMouseUp(QWidget* widget, PointHandler handler) {
+    QObject::connect(MouseRelay::of(widget), &MouseRelay::released, widget,
+                     [h = std::move(handler)](QPoint p) { runGuarded([&] { h(p); }); });
+}
+
+// ---- forms -------------------------------------------------------------------------------
+
+Form::Form(const QString& name, QSize clientSize, QColor colour, bool stayOnTop)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                           (stayOnTop ? Qt::WindowStaysOnTopHint : Qt::WindowFlags())) {
+    setObjectName(name);
+    setWindowTitle(name);
+    resize(clientSize);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+void Form::setColourKey(QColor key) {
+    key_ = key;
+    if (isVisible()) updateShape();
+}
+
+void Form::updateShape() {
+    if (!key_.isValid()) return;
+    const QImage image = grab().toImage();
+    const QImage mask = image.createMaskFromColor(key_.rgb(), Qt::MaskOutColor);
+    setMask(QBitmap::fromImage(mask));
+}
+
+void Form::showOnTop() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateShape();
+}
+
+// ---- pictures ----------------------------------------------------------------------------
+
+QPixmap loadBitmap(const QString& path) {
+    struct Entry {
+        qint64 size;
+        QDateTime modified;
+        QPixmap pixmap;
+    };
+    static QHash<QString, Entry> cache;
+    const QString resolved = common::resolvePath(path);
+    const QFileInfo info(resolved);
+    if (!info.isFile()) {
+        throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("No such file or directory")));
+    }
+    auto it = cache.find(resolved);
+    if (it != cache.end() && it->size == info.size() && it->modified == info.lastModified()) {
+        return it->pixmap;
+    }
+    QPixmap pixmap;
+    if (!pixmap.load(resolved)) {
+        throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
+    }
+    cache.insert(resolved, Entry{info.size(), info.lastModified(), pixmap});
+    return pixmap;
+}
+
+PictureControl::PictureControl(QWidget* parent, const QString& name, QRect geometry, bool stretch)
+    : QLabel(parent) {
+    setObjectName(name);
+    setGeometry(geometry);
+    setScaledContents(stretch);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PictureControl::loadPicture(const QString& path) {
+    setPixmap(loadBitmap(path));
+    path_ = path;
+}
+
+void PictureControl::setImage(const QImage& image) {
+    setPixmap(QPixmap::fromImage(image));
+    path_.clear();
+}
+
+void PictureControl::clearPicture() {
+    clear();
+    path_.clear();
+}
+
+// ---- labels, panels, text ----------------------------------------------------------------
+
+CaptionLabel::CaptionLabel(QWidget* parent, const QString& name, const QString& text, QPoint pos,
+                           QColor colour, int pixelSize, const QString& family)
+    : QLabel(text, parent) {
+    setObjectName(name);
+    QFont f = font();
+    if (!family.isEmpty()) f.setFamily(family);
+    f.setBold(true);
+    f.setPixelSize(pixelSize);
+    setFont(f);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    setFontColour(colour);
+    move(pos);
+    adjustSize();
+}
+
+void CaptionLabel::setFontColour(QColor colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour);
+    setPalette(p);
+}
+
+QColor CaptionLabel::fontColour() const { return palette().color(QPalette::WindowText); }
+
+Panel::Panel(QWidget* parent, const QString& name, QRect geometry, QColor colour, bool lowered)
+    : QFrame(parent) {
+    setObjectName(name);
+    setGeometry(geometry);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+    if (lowered) setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+TextArea::TextArea(QWidget* parent, const QString& name, QRect geometry) : QPlainTextEdit(parent) {
+    setObjectName(name);
+    setGeometry(geometry);
+    setReadOnly(true);
+    setFrameStyle(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void TextArea::setLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
+
+QStringList TextArea::lines() const { return toPlainText().split(u'\n'); }
+
+// ---- cursors -----------------------------------------------------------------------------
+
+namespace {
+
+QCursor flowerCursor() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(230, 60, 120));
+    for (int i = 0; i < 5; ++i) {
+        p.save();
+        p.translate(16, 16);
+        p.rotate(72.0 * i);
+        p.drawEllipse(QRectF(-4, -13, 8, 10));
+        p.restore();
+    }
+    p.setBrush(QColor(250, 210, 40));
+    p.drawEllipse(QRectF(12, 12, 8, 8));
+    p.end();
+    return QCursor(pixmap, 16, 16);
+}
+
+std::array<QCursor, 4>& slots() {
+    static std::array<QCursor, 4> cursors;
+    return cursors;
+}
+
+}  // namespace
+
+void loadCursor(int slot, const QString& resourceName) {
+    if (slot < 1 || slot > 3) return;
+    if (resourceName == u"FLOWERCURSOR") {
+        slots()[slot] = flowerCursor();
+    } else if (resourceName == u"CURSORWAIT") {
+        slots()[slot] = QCursor(Qt::WaitCursor);
+    } else {
+        slots()[slot] = QCursor(Qt::ArrowCursor);
+    }
+}
+
+QCursor cursorInSlot(int slot) { return (slot >= 1 && slot <= 3) ? slots()[slot] : QCursor(); }
+
+void setScreenCursor(int slot) {
+    if (QGuiApplication::overrideCursor()) {
+        QGuiApplication::changeOverrideCursor(cursorInSlot(slot));
+    } else {
+        QGuiApplication::setOverrideCursor(cursorInSlot(slot));
+    }
+}
+
+}  // namespace trainer
