@@ -1,0 +1,83 @@
+// KR's start-up and exit with its dialogs: the connection dialog, the files loaded into the
+// lists, and what the log shows.
+#include "kr/app/kr_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app_test_util.h"
+#include "kr/app/server_dlg.h"
+#include "kr/server_state.h"
+#include "recording_sink.h"
+
+namespace kr {
+namespace {
+
+QStringList LogLines(CServerDlg* dlg) {
+    QStringList lines;
+    auto* log = dlg->findChild<QListWidget*>(QStringLiteral("log"));
+    for (int i = 0; i < log->count(); ++i) lines << log->item(i)->text();
+    return lines;
+}
+
+TEST(KrApp, CancelInTheConnectionDialogEndsWithNoListener) {
+    test::RecordingSink sink;
+    CKRApp app({}, sink);
+    bool sawConnect = false;
+    test::WhenModal(QStringLiteral("CConnectDlg"), [&](QWidget* dlg) {
+        sawConnect = dlg->windowTitle() == QStringLiteral("Enter connection attributes");
+        dlg->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+    });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(sawConnect);
+    EXPECT_FALSE(app.listening());
+    EXPECT_EQ(app.mainDialog(), nullptr);
+    EXPECT_TRUE(sink.warnings.isEmpty());
+}
+
+TEST(KrApp, StartUpLoadsTheFilesAndLogsTheirFaults) {
+    test::TempWorkDir dir;
+    const QByteArray word = "1111 0000 1111 0000 1111 0000\r\n";
+    test::WriteFile(QStringLiteral("map.dat"), word + word + word + word + "111\r\n" + word);
+    const QByteArray bits = "111100001111000011110000\r\n";
+    test::WriteFile(QStringLiteral("biv_test.dat"),
+                    "pattern\r\n" + bits + bits + bits + bits + "\r\n");
+    test::RecordingSink sink;
+    CKRApp app({.port = 0}, sink);  // a port given: no connection dialog
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.state().mapRm.load(), -1);
+    {
+        std::lock_guard lock(app.state().map.mutex);
+        EXPECT_EQ(app.state().map.items.size(), 2u);  // the short line ends the second early
+    }
+    {
+        std::lock_guard lock(app.state().test.mutex);
+        ASSERT_EQ(app.state().test.items.size(), 1u);
+        EXPECT_EQ(app.state().test.items[0].bits(3), "111100001111000011110000");
+    }
+    const QStringList log = LogLines(app.mainDialog());
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "map.dat:5: data line of 3 characters, 24 expected; record 2 ends here with 0 of its 4 "
+        "words (the rest stay 0)")))
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("map.dat: records loaded: 2")));
+    EXPECT_TRUE(log.contains(QStringLiteral("biv_test.dat: records loaded: 1")));
+    app.ExitInstance();
+    EXPECT_FALSE(app.listening());
+}
+
+TEST(KrApp, MissingFilesLeaveTheListsEmpty) {
+    test::TempWorkDir dir;
+    test::RecordingSink sink;
+    CKRApp app({.port = 0}, sink);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(app.state().map.items.empty());
+    EXPECT_TRUE(app.state().test.items.empty());
+    EXPECT_TRUE(LogLines(app.mainDialog())
+                    .contains(QStringLiteral("map.dat: not found; its list stays empty")));
+}
+
+}  // namespace
+}  // namespace kr
