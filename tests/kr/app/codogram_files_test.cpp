@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_util.h"
+#include "common/files.h"
 
 namespace kr {
 namespace {
@@ -140,6 +141,16 @@ TEST(CodogramFiles, LoadReadsWindowsTextAndReportsMissingFiles) {
     const CodogramFile map = LoadMapFile(QStringLiteral("map.dat"));  // found case-insensitively
     EXPECT_TRUE(map.found);
     EXPECT_EQ(map.records.size(), 1u);
+
+    QFile huge(QStringLiteral("huge.dat"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(common::kMaxReadBytes + 1));  // NUL bytes, sparse on disk
+    huge.close();
+    const CodogramFile tooBig = LoadMapFile(QStringLiteral("huge.dat"));
+    EXPECT_TRUE(tooBig.records.empty());
+    ASSERT_EQ(tooBig.warnings.size(), 1);
+    EXPECT_TRUE(tooBig.warnings[0].contains(QStringLiteral("too large")))
+        << tooBig.warnings[0].toStdString();
 
     const CodogramFile missing = LoadTestFile(QStringLiteral("biv_test.dat"));
     EXPECT_FALSE(missing.found);
