@@ -126,7 +126,16 @@ void TPrint_form::buildControls() {
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setInterval(kTimerMs);
     connect(Timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void TPrint_form::showEvent(QShowEvent* event) {
+    Form::showEvent(event);
     Timer1_->start();
+}
+
+void TPrint_form::hideEvent(QHideEvent* event) {
+    Form::hideEvent(event);
+    Timer1_->stop();
 }
 
 void TPrint_form::placeFrame(const QRect& geometry) {

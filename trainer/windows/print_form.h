@@ -33,6 +33,11 @@ public:
     bool downHeld() const { return DownHeld_; }
     QPoint dragAnchor() const { return DragAnchor_; }
 
+protected:
+    // Timer1 runs while the window is shown: the buttons it serves can only be held then.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void buildControls();
     // PanelGray's geometry; the UP/DOWN buttons keep to its bottom-left corner.

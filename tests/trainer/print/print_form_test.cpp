@@ -163,6 +163,7 @@ TEST_F(PrintWindow, CloseEnablesTheConsoleAndHides) {
     form.StartPrint(false);
     QTest::mouseClick(control("Image1"), Qt::LeftButton);  // no console window: just hides
     EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.findChild<QTimer*>("Timer1")->isActive());
     EXPECT_EQ(form.dragAnchor(), QPoint(-1, -1));
 
     Console console;
