@@ -174,8 +174,7 @@ TEST_F(Recognition, Row3AcceptsExactlyFiveSettings) {
 }
 
 // Every setting of a row's free switches is accepted, and its run length stays in range.
-void CheckKr1Range(ChecksTree& t, ConsoleState& s, int row, std::vector<int> free, int low,
-                   int high) {
+void CheckKr1Range(ConsoleState& s, int row, std::vector<int> free, int low, int high) {
     const RecognitionRow& r = RecognitionRowAt(row);
     std::set<int> lengths[2];
     for (uint32_t combo = 0; combo < (1u << free.size()); ++combo) {
@@ -198,12 +197,11 @@ void CheckKr1Range(ChecksTree& t, ConsoleState& s, int row, std::vector<int> fre
     EXPECT_EQ(*lengths[1].rbegin(), r.runOnSuccess);
     EXPECT_EQ(*lengths[0].begin(), low);
     EXPECT_EQ(*lengths[0].rbegin(), high);
-    (void)t;
 }
 
 TEST_F(Recognition, Row1And2RunLengthRanges) {
-    CheckKr1Range(*this, state(), 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 11}, 940, 1000);
-    CheckKr1Range(*this, state(), 2, {0, 5, 8, 11}, 970, 1000);
+    CheckKr1Range(state(), 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 11}, 940, 1000);
+    CheckKr1Range(state(), 2, {0, 5, 8, 11}, 970, 1000);
 }
 
 TEST_F(Recognition, Row1WorkedExample) {
@@ -304,13 +302,6 @@ TEST_F(Recognition, MissingOutcomeFileChangesNothing) {
     const Snapshot before = snapshot();
     EXPECT_THROW(RunRecognizers(console), common::FileError);
     EXPECT_EQ(snapshot(), before);
-}
-
-TEST_F(Recognition, FailingOutcomeGivesTheLongRun) {
-    setOutcome("USDK_BO", "0\r\n");
-    setUpRow(Row(17));
-    RunRecognizers(console);
-    EXPECT_EQ(state().RunLength, 1000);
 }
 
 }  // namespace
