@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -220,6 +221,21 @@ TEST_F(ArtworkFiles, ShelvesOnShowTheToggleUpInTheClickArea) {
         // The legend plate and handles are the same photograph.
         EXPECT_EQ(off.copy(0, 0, 70, 25), on.copy(0, 0, 70, 25));
     }
+}
+
+TEST_F(ArtworkFiles, RewritingReplacesTheFilesAndLeavesNothingElse) {
+    QString error;
+    ASSERT_TRUE(artwork::writeAll(dir_->path() + "/Img", &error)) << error.toStdString();
+    QStringList photos = QDir(dir_->path() + "/Img/Photo").entryList(QDir::Files);
+    QStringList expected = artwork::photoFileNames();
+    photos.sort();
+    expected.sort();
+    EXPECT_EQ(photos, expected);
+    QStringList highlights = QDir(dir_->path() + "/Img").entryList(QDir::Files);
+    expected = artwork::highlightFileNames();
+    highlights.sort();
+    expected.sort();
+    EXPECT_EQ(highlights, expected);
 }
 
 TEST(ArtworkWrite, FailsWithAMessageWhereTheFolderCannotBeMade) {

@@ -3,7 +3,8 @@
 #include "trainer/data/artwork/artwork.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -175,10 +176,25 @@ bool writeBitmap(const Picture& picture, const QString& path, QString* error) {
         if (error) *error = QStringLiteral("%1 drawn at the wrong size").arg(picture.name);
         return false;
     }
-    // Written beside and renamed, so an interrupted build never leaves half a picture.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit()) {
-        if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    // Written beside and renamed over, so an interrupted build never leaves half a picture.
+    // (No sync to disk: the files are rebuilt on every build.)
+    const QString part = path + ".part";
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !image.save(&file, "BMP")) {
+        if (error) *error = QStringLiteral("cannot write %1: %2").arg(part, file.errorString());
+        file.remove();
+        return false;
+    }
+    file.close();
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(part).toStdString(),
+                            QFile::encodeName(path).toStdString(), failure);
+    if (failure) {
+        if (error) {
+            *error = QStringLiteral("cannot replace %1: %2")
+                         .arg(path, QString::fromLocal8Bit(failure.message().c_str()));
+        }
+        QFile::remove(part);
         return false;
     }
     return true;
