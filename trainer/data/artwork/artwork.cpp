@@ -146,18 +146,8 @@ const std::vector<Picture>& designPictures() {
             d.push_back(
                 {QString("Image%1").arg(9 + row), {200, 20}, [=] { return drawLampNumbers(row); }});
         }
-        const struct {
-            const char* window;
-            QSize size;
-        } menus[] = {{"Help_main", {299, 206}},          {"UAS_CHECK", {191, 184}},
-                     {"AZPU_CHECK_FORM", {299, 61}},     {"USDK_form", {299, 152}},
-                     {"Memory_write_form", {191, 69}},   {"memory_read_form", {191, 69}},
-                     {"by_test_check_form", {191, 104}}, {"CHECK_RM_FORM", {191, 140}},
-                     {"UOI_CHECK_form", {191, 69}},      {"uuv_check_form", {191, 69}},
-                     {"usdk_check_form", {191, 69}}};
-        for (const auto& menu : menus) {
-            const QString window = menu.window;
-            d.push_back({"menu_" + window, menu.size, [=] { return drawMenuBackground(window); }});
+        for (const auto& [window, size] : menuBackgrounds()) {
+            d.push_back({"menu_" + window, size, [=] { return drawMenuBackground(window); }});
         }
         return d;
     }();

@@ -67,6 +67,12 @@ void drawPanel(QPainter& p, const QRect& panel) {
 
 }  // namespace
 
+std::vector<std::pair<QString, QSize>> menuBackgrounds() {
+    std::vector<std::pair<QString, QSize>> list;
+    for (const MenuSpec& spec : menuSpecs()) list.emplace_back(spec.window, spec.picture);
+    return list;
+}
+
 QImage drawMenuBackground(const QString& window) {
     for (const MenuSpec& spec : menuSpecs()) {
         if (window != QLatin1String(spec.window)) continue;

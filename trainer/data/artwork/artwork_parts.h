@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace artwork::parts {
 
@@ -50,6 +52,8 @@ QImage drawStopLegend();             // ostanov
 QImage drawSelectorScale();          // scale
 
 // --- menus and small window pictures (artwork_menus.cpp) ---
+// Every check-menu window with the size of its background picture.
+std::vector<std::pair<QString, QSize>> menuBackgrounds();
 QImage drawMenuBackground(const QString& window);  // null for an unknown window
 QImage drawMenuHighlight(int pictureWidth, bool subMenuArrow);
 QImage drawCloseButton(int side);
