@@ -209,3 +209,20 @@ TEST_F(CheckMenus, MissingHelpFileHidesTheMenusAndShowsNoHelp) {
 
 }  // namespace
 }  // namespace trainer::test
+
+namespace trainer::test {
+namespace {
+
+// The window's shape: red is see-through, the pictures are not. Disabled until the colour
+// key of Form::updateShape keeps the non-key pixels (it currently keeps the key colour).
+TEST_F(CheckMenus, DISABLED_RedPartsOfTheMenuAreSeeThrough) {
+    menu("Help_main")->ShowMenu();
+    hover(strip("Help_main", 2));
+    const QRegion shape = menu("Help_main")->mask();
+    EXPECT_TRUE(shape.contains(QPoint(150, 190)));   // background picture (299 × 206)
+    EXPECT_FALSE(shape.contains(QPoint(400, 250)));  // red window colour beyond it
+    EXPECT_TRUE(shape.contains(QPoint(5, 30)));      // the highlight of item 2
+}
+
+}  // namespace
+}  // namespace trainer::test
