@@ -1,0 +1,89 @@
+#include "kr/model/config.h"
+
+#include <QRegularExpression>
+#include <climits>
+
+#include "common/cp1251.h"
+#include "common/files.h"
+
+namespace kr {
+namespace {
+
+constexpr int kMaxDirChars = 259;
+
+// Reads text the way "%d" does: optional spaces, a sign, digits; false without digits.
+bool parseLeadingInt(const QString& text, int& value) {
+    int i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    const int start = i;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = std::min<long long>(v * 10 + (text[i].unicode() - u'0'), LLONG_MAX / 20);
+    }
+    if (i == start) return false;
+    if (negative) v = -v;
+    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    return true;
+}
+
+QStringList readLinesOrEmpty(const QString& path) {
+    try {
+        return common::readTextLines(path);
+    } catch (const common::FileError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::array<int, 4> ReadStationOffsets() {
+    std::array<int, 4> offsets{};
+    QStringList words;
+    for (const QString& line : readLinesOrEmpty(QStringLiteral("stations.txt"))) {
+        words += line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    }
+    for (int i = 0; i < 4 && i < words.size(); ++i) {
+        if (!parseLeadingInt(words[i], offsets[i])) break;
+    }
+    return offsets;
+}
+
+int StationOffsetFor(const std::array<int, 4>& offsets, int rm) {
+    return rm >= 1 && rm <= 4 ? offsets[rm - 1] : offsets[0];
+}
+
+int ReadConfigValue(const QString& base, const QString& section, const QString& key) {
+    const QStringList pointer = readLinesOrEmpty(QStringLiteral("ini_path.cfg"));
+    if (pointer.isEmpty()) return 0;
+    // The line end is not part of the directory (readTextLines drops it).
+    const QString dir = pointer.first().left(kMaxDirChars);
+    const QString path = common::resolvePath(QStringLiteral("%1\\%2.txt").arg(dir, base));
+
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    bool inSection = false;
+    for (const QString& line : readLinesOrEmpty(path)) {
+        if (line.startsWith(u'[')) {
+            if (inSection) break;  // the section ended without the key
+            inSection = line.startsWith(header, Qt::CaseInsensitive);
+            continue;
+        }
+        if (!inSection) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0) continue;
+        int value = 0;
+        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0 &&
+            parseLeadingInt(line.mid(eq + 1), value)) {
+            return value;
+        }
+    }
+    return 0;
+}
+
+bool TargetMaintenanceEnabled() {
+    return ReadConfigValue(QStringLiteral("zon-k"), QStringLiteral("УПР."),
+                           QStringLiteral("ТР.ВНУТР")) != 0;
+}
+
+}  // namespace kr
