@@ -86,7 +86,7 @@ bool inRange(int v, int lo, int hi, const char* what, QString* error) {
 
 bool setDigits(CommandFields& f, Extra extra, const CommandArgs& a, QString* error) {
     auto& d = f.digits;
-    d = {};
+    if (extra == Extra::Course || extra == Extra::Speed || extra == Extra::Class) d = {};
     switch (extra) {
         case Extra::Course:
             if (!inRange(a.level, 0, 300, "level", error) ||
@@ -194,6 +194,7 @@ namespace {
 // Parses "key=value" words, calling set(key, value) for each; false on a bad word.
 bool parseKeyValues(const QStringList& words,
                     const std::function<bool(const QString&, double)>& set, QString* error) {
+    if (error) error->clear();
     for (const QString& word : words) {
         const qsizetype eq = word.indexOf(u'=');
         bool ok = eq > 0;

@@ -25,7 +25,11 @@ bool MoveTarget(Target& t, int64_t nowSeconds) {
     const double c = std::numbers::pi * t.course / 180;
     const double x = std::cos(a) * t.distance + std::cos(c) * d;
     const double y = std::sin(a) * t.distance + std::sin(c) * d;
-    if (std::fabs(x) > kTurnBackLimit || std::fabs(y) > kTurnBackLimit) {
+    // Turn back only when heading further out: a target still beyond the limit on its way
+    // back keeps its course, so it returns instead of turning on every move.
+    const bool outX = std::fabs(x) > kTurnBackLimit && x * std::cos(c) > 0;
+    const bool outY = std::fabs(y) > kTurnBackLimit && y * std::sin(c) > 0;
+    if (outX || outY) {
         t.course -= 180;
         if (t.course < 0) t.course += 360;  // same direction, kept in 0..360
     }
