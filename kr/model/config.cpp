@@ -1,7 +1,11 @@
 #include "kr/model/config.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <climits>
+#include <map>
+#include <mutex>
 
 #include "common/cp1251.h"
 #include "common/files.h"
@@ -28,12 +32,36 @@ bool parseLeadingInt(const QString& text, int& value) {
     return true;
 }
 
+// The lines of a text file, empty when it is missing or unreadable. Files are read again only
+// when their modification time or size changed, so that a session can consult them on every
+// tick for the cost of a stat.
 QStringList readLinesOrEmpty(const QString& path) {
-    try {
-        return common::readTextLines(path);
-    } catch (const common::FileError&) {
-        return {};
+    struct Entry {
+        QDateTime modified;
+        qint64 size = -1;
+        QStringList lines;
+    };
+    static std::mutex mutex;
+    static std::map<QString, Entry> cache;
+
+    const QFileInfo info(common::resolvePath(path));
+    if (!info.exists()) return {};
+    const QString key = info.absoluteFilePath();
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+
+    std::lock_guard lock(mutex);  // a leaf lock: nothing else is taken while it is held
+    Entry& entry = cache[key];
+    if (entry.size != size || entry.modified != modified) {
+        try {
+            entry.lines = common::readTextLines(path);
+        } catch (const common::FileError&) {
+            entry.lines.clear();
+        }
+        entry.modified = modified;
+        entry.size = size;
     }
+    return entry.lines;
 }
 
 }  // namespace

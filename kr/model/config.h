@@ -1,7 +1,8 @@
 // KR's configuration files in the working directory: "stations.txt" (the azimuth offsets of
 // RMs 1-4) and "ini_path.cfg", which names the directory of the device configuration files
-// read by ReadConfigValue. Files are Windows-1251; every call reads them afresh, so edits
-// take effect at once. Safe from any thread.
+// read by ReadConfigValue. Files are Windows-1251. Every call consults the files, so edits
+// take effect at once; a file is read again only when its time stamp or size changed. Safe
+// from any thread.
 #pragma once
 
 #include <QString>
