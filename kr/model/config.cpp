@@ -1,6 +1,8 @@
 #include "kr/model/config.h"
 
-#include <QDateTime>
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <climits>
@@ -36,30 +38,35 @@ bool parseLeadingInt(const QString& text, int& value) {
 // when their modification time or size changed, so that a session can consult them on every
 // tick for the cost of a stat.
 QStringList readLinesOrEmpty(const QString& path) {
+    // The stamp that tells a changed file: inode, size and modification time. Taken with
+    // stat(), which, unlike a local-time conversion, touches no process-wide state.
+    struct Stamp {
+        ino_t inode = 0;
+        off_t size = -1;
+        int64_t seconds = 0, nanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
     struct Entry {
-        QDateTime modified;
-        qint64 size = -1;
+        Stamp stamp;
         QStringList lines;
     };
     static std::mutex mutex;
     static std::map<QString, Entry> cache;
 
-    const QFileInfo info(common::resolvePath(path));
-    if (!info.exists()) return {};
-    const QString key = info.absoluteFilePath();
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
+    const QString resolved = QFileInfo(common::resolvePath(path)).absoluteFilePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(resolved).constData(), &st) != 0) return {};
+    const Stamp stamp{st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 
     std::lock_guard lock(mutex);  // a leaf lock: nothing else is taken while it is held
-    Entry& entry = cache[key];
-    if (entry.size != size || entry.modified != modified) {
+    Entry& entry = cache[resolved];
+    if (!(entry.stamp == stamp)) {
         try {
             entry.lines = common::readTextLines(path);
         } catch (const common::FileError&) {
             entry.lines.clear();
         }
-        entry.modified = modified;
-        entry.size = size;
+        entry.stamp = stamp;
     }
     return entry.lines;
 }
