@@ -100,7 +100,7 @@ void Form::setColourKey(QColor key) {
 void Form::updateShape() {
     if (!key_.isValid()) return;
     const QImage image = grab().toImage();
-    const QImage mask = image.createMaskFromColor(key_.rgb(), Qt::MaskOutColor);
+    const QImage mask = image.createMaskFromColor(key_.rgb(), Qt::MaskInColor);
     setMask(QBitmap::fromImage(mask));
 }
 

@@ -215,7 +215,7 @@ namespace {
 
 // The window's shape: red is see-through, the pictures are not. Disabled until the colour
 // key of Form::updateShape keeps the non-key pixels (it currently keeps the key colour).
-TEST_F(CheckMenus, DISABLED_RedPartsOfTheMenuAreSeeThrough) {
+TEST_F(CheckMenus, RedPartsOfTheMenuAreSeeThrough) {
     menu("Help_main")->ShowMenu();
     hover(strip("Help_main", 2));
     const QRegion shape = menu("Help_main")->mask();
