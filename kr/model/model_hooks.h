@@ -13,9 +13,11 @@ std::shared_ptr<ModelState> MakeModelState();
 
 // Interprets one record received from the session's RM (settings, commands); others dropped.
 void InterpretCodogram(TickContext& ctx, const Codogram& record);
-// Moves and reports the targets of the session's target group.
+// Moves and reports the targets of the session's target group, when the device
+// configuration enables it.
 void MaintainTargets(TickContext& ctx);
-// Beam test on targets, then the echo generator, at sweep angle `angle` (degrees).
+// Beam test on targets, then the echo generator, at sweep angle `angle` (degrees): the
+// caller passes ClockAngle(ClockMs()) + ctx.session.angleOffset (ClockAngle in model.h).
 void RunSweep(TickContext& ctx, int angle);
 
 }  // namespace kr

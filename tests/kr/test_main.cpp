@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("KR1_STAGE_DIR")) qputenv("KR1_STAGE_DIR", KR1_STAGE_DIR);
+    if (qEnvironmentVariableIsEmpty("KR1_SOURCE_DIR")) qputenv("KR1_SOURCE_DIR", KR1_SOURCE_DIR);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,12 +1,152 @@
 #include "trainer/windows/help_windows.h"
 
+#include <QPainter>
+#include <cstdlib>
+
+#include "common/cp1251.h"
+#include "common/files.h"
+#include "trainer/app.h"
+#include "trainer/console/main_form.h"
+#include "trainer/data/artwork/artwork.h"
+#include "trainer/windows/check_menu_form.h"
+#include "trainer/windows/window_fonts.h"
+
 namespace trainer {
 
+namespace {
+
+const QColor kHelpKey(0, 128, 0);
+// The system colour of active window borders on the classic desktop.
+const QColor kActiveBorder(180, 180, 180);
+constexpr int kMemoCellHeight = 16;
+
+// The order in which ShowHelp hides the check-selection windows.
+constexpr const char* kHideOrder[] = {
+    "usdk_check_form",  "uuv_check_form",     "UOI_CHECK_form", "Help_main",
+    "UAS_CHECK",        "AZPU_CHECK_FORM",    "USDK_form",      "Memory_write_form",
+    "memory_read_form", "by_test_check_form", "CHECK_RM_FORM",
+};
+
+void enableMainForm() {
+    if (TMain_form* main = Windows().Main_form) main->setEnabled(true);
+}
+
+}  // namespace
+
+// ---- help window -------------------------------------------------------------------------
+
 THELP_Message_form::THELP_Message_form()
-    : Form(QStringLiteral("HELP_Message_form"), {727, 326}, QColor(0, 128, 0), false) {}
+    : Form(QStringLiteral("HELP_Message_form"), {727, 326}, kHelpKey, false) {
+    setColourKey(kHelpKey);
 
-void THELP_Message_form::ShowHelp(const QString&) {}
+    auto* panel = new Panel(this, QStringLiteral("Panel1"), QRect(0, 0, 705, 326), kActiveBorder);
+    Memo1_ = new TextArea(panel, QStringLiteral("Memo1"), QRect(16, 8, 673, 305));
+    QPalette p = Memo1_->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, Qt::white);
+    Memo1_->setPalette(p);
+    Memo1_->setFont(fontWithCellHeight(QStringLiteral("Arial"), kMemoCellHeight, true));
+    // A right-button press starts a drag like any other; no context menu may take the release.
+    Memo1_->setContextMenuPolicy(Qt::NoContextMenu);
+    Memo1_->setLines({QStringLiteral("      NO HELP FILE EXISTS!")});
 
-TMesForm::TMesForm() : Form(QStringLiteral("MesForm"), {115, 206}, Qt::red, false) {}
+    auto* close = new PictureControl(this, QStringLiteral("Image1"), QRect(704, 0, 20, 20));
+    close->setImage(artwork::design(QStringLiteral("help_close")));
+    close->setCursor(Qt::PointingHandCursor);
+    onClick(close, [this] { Image1Click(); });
+
+    // The text area takes its mouse events on its viewport.
+    for (QWidget* handle : {static_cast<QWidget*>(panel), Memo1_->viewport()}) {
+        onMouseDown(handle, [this](QPoint pos) { startDrag(pos); });
+        onMouseMove(handle, [this](QPoint pos) { dragTo(pos); });
+        onMouseUp(handle, [this](QPoint) { endDrag(); });
+    }
+    move(kPlace);
+}
+
+void THELP_Message_form::ShowHelp(const QString& fileName) {
+    for (const char* name : kHideOrder) {
+        if (CheckMenuForm* menu = Windows().checkMenu(QString::fromLatin1(name))) menu->hide();
+    }
+    move(kPlace);
+    DragAnchor = QPoint(-1, -1);
+    // Read as a picture-less text load: a missing file is "Cannot open file ...".
+    const QByteArray bytes = common::readFileBytes(fileName, /*missingIsNotFound=*/false);
+    Memo1_->setLines(common::splitLines(common::decodeCp1251(bytes)));
+    showOnTop();
+}
+
+void THELP_Message_form::startDrag(QPoint screenPos) {
+    DragAnchor = screenPos;
+}
+
+void THELP_Message_form::dragTo(QPoint screenPos) {
+    if (DragAnchor.x() == -1 || DragAnchor.y() == -1) return;
+    move(pos() + (screenPos - DragAnchor));
+    DragAnchor = screenPos;
+}
+
+void THELP_Message_form::endDrag() {
+    DragAnchor = QPoint(-1, -1);
+}
+
+void THELP_Message_form::Image1Click() {
+    enableMainForm();
+    hide();
+}
+
+// ---- message window ----------------------------------------------------------------------
+
+TMesForm::TMesForm() : Form(QStringLiteral("MesForm"), {115, 206}, Qt::red, false) {
+    setColourKey(Qt::red);
+    Image1_ = new PictureControl(this, QStringLiteral("Image1"), QRect(20, 20, 20, 20), true);
+    Image1_->setImage(artwork::design(QStringLiteral("mes_picture")));
+    onMouseMove(this, [](QPoint) { setScreenCursor(1); });
+    onMouseMove(Image1_, [](QPoint) { setScreenCursor(2); });
+    onClick(Image1_, [this] {
+        enableMainForm();
+        hide();
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+void TMesForm::Timer1Timer() {
+    if (!RingShrinking) {
+        MirrorRadius -= 1;
+        RingRadius += 1;
+    } else {
+        MirrorRadius += 1;
+        RingRadius -= 1;
+    }
+    if (RingRadius == 23) RingShrinking = true;
+    if (RingRadius == 20) RingShrinking = false;
+    update();
+    Image1_->setVisible(true);
+}
+
+void TMesForm::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    const QRect image = Image1_->geometry();
+    const QPoint c(image.left() + image.width() / 2, image.top() + image.height() / 2);
+    // The box from (c - r) to (c + r); a negative r only swaps its corners.
+    auto box = [c](int r) {
+        r = std::abs(r);
+        return QRect(c - QPoint(r, r), QSize(2 * r, 2 * r));
+    };
+    QPainter painter(this);
+    painter.setPen(Qt::red);
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(box(33));
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(box(MirrorRadius));
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(box(RingRadius));
+}
 
 }  // namespace trainer

@@ -1,0 +1,28 @@
+// KR's configuration files in the working directory: "stations.txt" (the azimuth offsets of
+// RMs 1-4) and "ini_path.cfg", which names the directory of the device configuration files
+// read by ReadConfigValue. Files are Windows-1251. Every call consults the files, so edits
+// take effect at once; a file is read again only when its time stamp or size changed. Safe
+// from any thread.
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace kr {
+
+// s1..s4 from "stations.txt" (whitespace separated); a missing file or missing numbers
+// give 0.
+std::array<int, 4> ReadStationOffsets();
+// The offset of RM n: s_n for RMs 1-4, s1 for RM 5 and any other number.
+int StationOffsetFor(const std::array<int, 4>& offsets, int rm);
+
+// The integer value of `key` in section `section` of "<dir>\<base>.txt", dir being the first
+// line of "ini_path.cfg". Section and key are compared case-insensitively (Cyrillic too);
+// the first matching "key=value" line counts. 0 when a file, the section or the key is
+// missing, or the value is not a number.
+int ReadConfigValue(const QString& base, const QString& section, const QString& key);
+
+// Whether target maintenance runs: the device configuration enables internal targets.
+bool TargetMaintenanceEnabled();
+
+}  // namespace kr

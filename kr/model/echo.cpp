@@ -1,0 +1,83 @@
+#include "kr/model/echo.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace kr {
+
+double PolarX(double azimuth, double distance) {
+    return std::cos(std::numbers::pi * azimuth / 180) * distance;
+}
+
+double PolarY(double azimuth, double distance) {
+    return std::sin(std::numbers::pi * azimuth / 180) * distance;
+}
+
+namespace {
+void place(Echo& e, double azimuth, double distance) {
+    e.azimuth = azimuth;
+    e.distance = distance;
+    e.x = PolarX(azimuth, distance);
+    e.y = PolarY(azimuth, distance);
+}
+}  // namespace
+
+void MoveEcho(Echo& e, double azimuth, double distance) {
+    place(e, azimuth, distance);
+    e.fixes[0] = e.fixes[1];
+    e.fixes[1] = {e.x, e.y, e.passes};
+    e.changedAt = e.passes;
+}
+
+Echo MakeEcho(uint64_t id, double azimuth, double distance, int owner) {
+    Echo e;
+    e.id = id;
+    e.owner = owner;
+    place(e, azimuth, distance);
+    e.fixes[0] = e.fixes[1] = {e.x, e.y, 0};
+    return e;
+}
+
+Echo* FindNearEcho(std::vector<Echo>& echoes, double x, double y) {
+    for (Echo& e : echoes) {
+        if (std::fabs(e.x - x) <= kNearLimit && std::fabs(e.y - y) <= kNearLimit) return &e;
+    }
+    return nullptr;
+}
+
+Echo* FindEchoById(std::vector<Echo>& echoes, uint64_t id) {
+    if (id == 0) return nullptr;
+    for (Echo& e : echoes) {
+        if (e.id == id) return &e;
+    }
+    return nullptr;
+}
+
+double BeamOffset(double azimuth, int angle) {
+    double r = azimuth - angle + 90;
+    if (r < 0) r += 360;
+    return r;
+}
+
+bool EchoAgeText(const Echo& e, std::array<uint8_t, 5>& chars) {
+    chars = {0x62, 0, 0, 0, 0};
+    const int age = e.age();
+    if (e.owner == 0) {
+        if (age > 1) return false;
+        chars[1] = 0x0D;
+        return true;
+    }
+    if (age < 4) return true;
+    if (age == 4) {
+        chars[1] = 0x0B;
+    } else if (age <= 6) {
+        chars[1] = 0x13;
+    } else if (age == 7) {
+        chars[1] = 0x1E;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kr

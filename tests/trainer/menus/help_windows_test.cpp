@@ -1,0 +1,141 @@
+// The help window (file loading, placement, drag, close) and the hidden message window.
+#include <QTimer>
+
+#include "common/cp1251.h"
+#include "tests/trainer/menus/menu_test_support.h"
+
+namespace trainer::test {
+namespace {
+
+class HelpWindow : public MenuWindows {
+protected:
+    QWidget* panel() { return help()->findChild<QWidget*>(QStringLiteral("Panel1")); }
+    QWidget* memoViewport() {
+        return help()->findChild<TextArea*>(QStringLiteral("Memo1"))->viewport();
+    }
+    // Mouse events with an explicit screen position, as a drag produces them.
+    static void mouseAt(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint screen) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, QPointF(w->mapFromGlobal(screen)), QPointF(screen), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    }
+};
+
+TEST_F(HelpWindow, StartsHiddenWithItsPlaceholderText) {
+    EXPECT_FALSE(help()->isVisible());
+    EXPECT_EQ(help()->size(), QSize(727, 326));
+    EXPECT_EQ(help()->colourKey(), QColor(0, 128, 0));
+    EXPECT_FALSE(help()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(helpText(), QStringList({"      NO HELP FILE EXISTS!"}));
+    auto* memo = help()->findChild<TextArea*>(QStringLiteral("Memo1"));
+    EXPECT_TRUE(memo->isReadOnly());
+    EXPECT_EQ(memo->geometry(), QRect(16, 8, 673, 305));
+    EXPECT_EQ(memo->parentWidget(), panel());
+    EXPECT_EQ(help()->findChild<PictureControl*>(QStringLiteral("Image1"))->geometry(),
+              QRect(704, 0, 20, 20));
+}
+
+TEST_F(HelpWindow, ReadsWindows1251WithAnyLineEnd) {
+    QByteArray bytes = common::encodeCp1251(QStringLiteral("Перший"));
+    bytes += "\r\n" + common::encodeCp1251(QStringLiteral("другий")) + "\r";
+    bytes += common::encodeCp1251(QStringLiteral("третій")) + "\n\r\n";
+    bytes += common::encodeCp1251(QStringLiteral("ЇЄҐ ї є ґ"));
+    writeFile("help/T.txt", bytes);
+    help()->ShowHelp("../help/T.txt");
+    EXPECT_TRUE(help()->isVisible());
+    EXPECT_EQ(helpText(), QStringList({"Перший", "другий", "третій", "", "ЇЄҐ ї є ґ"}));
+
+    writeFile("help/EMPTY.txt", {});
+    help()->ShowHelp("..\\HELP\\empty.txt");
+    EXPECT_TRUE(help()->isVisible());
+    EXPECT_EQ(help()->findChild<TextArea*>(QStringLiteral("Memo1"))->toPlainText(), QString());
+}
+
+TEST_F(HelpWindow, DragByFrameOrTextAndReopenAtItsPlace) {
+    writeFile("help/A.txt", "first");
+    writeFile("help/B.txt", "second");
+    help()->ShowHelp("../help/A.txt");
+    ASSERT_EQ(help()->pos(), QPoint(250, 400));
+
+    // The right button drags the frame too; moves after the release do nothing.
+    mouseAt(panel(), QEvent::MouseButtonPress, Qt::RightButton, {300, 410});
+    mouseAt(panel(), QEvent::MouseMove, Qt::RightButton, {310, 430});
+    mouseAt(panel(), QEvent::MouseMove, Qt::RightButton, {320, 420});
+    EXPECT_EQ(help()->pos(), QPoint(270, 410));
+    mouseAt(panel(), QEvent::MouseButtonRelease, Qt::RightButton, {320, 420});
+    EXPECT_EQ(help()->DragAnchor, QPoint(-1, -1));
+    mouseAt(panel(), QEvent::MouseMove, Qt::NoButton, {400, 500});
+    EXPECT_EQ(help()->pos(), QPoint(270, 410));
+
+    mouseAt(memoViewport(), QEvent::MouseButtonPress, Qt::LeftButton, {400, 500});
+    mouseAt(memoViewport(), QEvent::MouseMove, Qt::LeftButton, {390, 505});
+    EXPECT_EQ(help()->pos(), QPoint(260, 415));
+
+    // A second choice replaces the text of the open window and puts it back in its place.
+    help()->ShowHelp("../help/B.txt");
+    EXPECT_EQ(help()->pos(), QPoint(250, 400));
+    EXPECT_EQ(help()->DragAnchor, QPoint(-1, -1));
+    EXPECT_EQ(helpText(), QStringList({"second"}));
+    EXPECT_TRUE(help()->isVisible());
+}
+
+TEST_F(HelpWindow, MissingFileMovesButKeepsTextAndVisibility) {
+    writeFile("help/A.txt", "kept");
+    help()->ShowHelp("../help/A.txt");
+    help()->move(10, 10);
+    menu("Help_main")->ShowMenu();
+    EXPECT_THROW(help()->ShowHelp("../help/NONE.txt"), common::FileError);
+    EXPECT_TRUE(visibleMenus().isEmpty());
+    EXPECT_TRUE(help()->isVisible());
+    EXPECT_EQ(help()->pos(), QPoint(250, 400));
+    EXPECT_EQ(helpText(), QStringList({"kept"}));
+}
+
+TEST_F(HelpWindow, CloseEnablesTheConsoleAndHides) {
+    writeFile("help/A.txt", "text");
+    help()->ShowHelp("../help/A.txt");
+    Windows().Main_form->setEnabled(false);
+    click(help()->findChild<PictureControl*>(QStringLiteral("Image1")));
+    EXPECT_FALSE(help()->isVisible());
+    EXPECT_TRUE(Windows().Main_form->isEnabled());
+    EXPECT_EQ(helpText(), QStringList({"text"}));
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+TEST_F(HelpWindow, MessageWindowRingCountsFromCreation) {
+    TMesForm* mes = Windows().MesForm;
+    EXPECT_FALSE(mes->isVisible());
+    EXPECT_TRUE(mes->Timer1->isActive());
+    EXPECT_EQ(mes->Timer1->interval(), 100);
+    mes->Timer1->stop();  // the ticks below are driven by hand
+    EXPECT_EQ(mes->RingRadius, 0);
+    QList<int> rings;
+    for (int tick = 0; tick < 35; ++tick) {
+        mes->Timer1Timer();
+        rings << mes->RingRadius;
+        EXPECT_EQ(mes->MirrorRadius, -mes->RingRadius);
+    }
+    QList<int> expected;
+    for (int r = 1; r <= 23; ++r) expected << r;
+    expected << 22 << 21 << 20 << 21 << 22 << 23 << 22 << 21 << 20 << 21 << 22 << 23;
+    EXPECT_EQ(rings, expected);
+    EXPECT_TRUE(mes->RingShrinking);
+    // The painting follows the counters and never shows the window.
+    const QImage frame = mes->grab().toImage();
+    EXPECT_EQ(frame.pixelColor(46, 30), QColor(255, 0, 0));  // inside the ring, beside Image1
+    bool outline = false;
+    for (int x = 51; x <= 54; ++x) outline = outline || frame.pixelColor(x, 30) == QColor(0, 0, 0);
+    EXPECT_TRUE(outline);
+    EXPECT_FALSE(mes->isVisible());
+
+    Windows().Main_form->setEnabled(false);
+    mes->show();
+    click(mes->findChild<PictureControl*>(QStringLiteral("Image1")));
+    EXPECT_FALSE(mes->isVisible());
+    EXPECT_TRUE(Windows().Main_form->isEnabled());
+}
+
+}  // namespace
+}  // namespace trainer::test
