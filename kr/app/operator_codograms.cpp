@@ -1,21 +1,18 @@
 #include "kr/app/operator_codograms.h"
 
+#include "kr/codogram/fields.h"
+
 namespace kr {
 
-// TODO(kr-model): call MakePointCodogram / MakeLineCodogram once the builders are on main.
 Codogram MakeOperatorPoint(const OperatorPoint& p) {
-    Codogram c;
-    SetKind(c, kPoint);
-    c.rm = p.rm;
-    return c;
+    return MakePointCodogram(p.angle, p.len, {'0', '1', '2', '3', 0}, p.rm, p.rotation, p.large,
+                             /*second=*/true, kPolarForm);
 }
 
 Codogram MakeOperatorLine(const OperatorLine& l) {
-    Codogram c;
-    if (l.form == LineForm::kNone) return c;
-    SetKind(c, kLine);
-    c.rm = l.rm;
-    return c;
+    if (l.form == LineForm::kNone) return Codogram();
+    return MakeLineCodogram(l.startAx, l.startDy, l.angle, l.length, l.rm, l.lineType, l.lighting,
+                            l.form == LineForm::kPolar ? kPolarForm : 1);
 }
 
 }  // namespace kr

@@ -33,8 +33,10 @@ void SetText(QWidget* dlg, const char* name, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
+// Clicks near the left end, where check boxes and radio buttons have their indicator.
 void Click(QWidget* dlg, const char* name) {
-    QTest::mouseClick(Find<QAbstractButton>(dlg, name), Qt::LeftButton);
+    QAbstractButton* b = Find<QAbstractButton>(dlg, name);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
 }
 
 std::deque<Codogram> Queued(ServerState& state) {
@@ -129,12 +131,22 @@ TEST_F(ServerDlgTest, GenerateOutOfRangeQueuesNothing) {
     EXPECT_EQ(sink.warnings[4], QStringLiteral("Len: please enter a number between 0 and 1638.2."));
 
     SetText(&dlg, "rm", QStringLiteral("4"));
-    SetText(&dlg, "len", QStringLiteral("1638.2"));
+    SetText(&dlg, "angle", QStringLiteral("90"));
+    SetText(&dlg, "len", QStringLiteral("100"));
+    SetText(&dlg, "rotation", QStringLiteral("45"));
+    Click(&dlg, "large");
     Click(&dlg, "Generate");
     const auto queued = Queued(state);
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(GetKind(queued[0]), kPoint);
-    EXPECT_EQ(queued[0].rm, 4);
+    const Codogram& c = queued[0];
+    EXPECT_EQ(GetKind(c), kPoint);
+    EXPECT_EQ(c.rm, 4);
+    EXPECT_EQ(c.bits(0).substr(0, 8), "00010111");  // rotation 2, polar, large, second flag
+    EXPECT_EQ(ReadField(c, 1, 9, 21), 500u);
+    EXPECT_EQ(ReadField(c, 2, 9, 20), 1025u);
+    EXPECT_EQ(ReadField(c, 1, 0, 7), uint32_t('0'));
+    EXPECT_EQ(ReadField(c, 3, 8, 15), uint32_t('3'));
+    EXPECT_EQ(ReadField(c, 3, 16, 23), 0u);
 }
 
 TEST_F(ServerDlgTest, GenerateLineWithoutFormQueuesAFreshRecord) {
@@ -150,11 +162,30 @@ TEST_F(ServerDlgTest, GenerateLineWithoutFormQueuesAFreshRecord) {
     EXPECT_EQ(Find<QLineEdit>(&dlg, "rm")->text(), QStringLiteral("2"));
     EXPECT_EQ(dlg.values().lineLen, 100.0);
 
+    SetText(&dlg, "line_angle", QStringLiteral("180"));
+    SetText(&dlg, "line_type", QStringLiteral("5"));
+    Click(&dlg, "Lighting");
     Click(&dlg, "Decart");
     Click(&dlg, "GenerateLine");
-    const auto two = Queued(state);
-    ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(GetKind(two[1]), kLine);
+    Click(&dlg, "Polar");
+    Click(&dlg, "GenerateLine");
+    const auto three = Queued(state);
+    ASSERT_EQ(three.size(), 3u);
+    for (int i : {1, 2}) {
+        const Codogram& line = three[i];
+        EXPECT_EQ(GetKind(line), kLine);
+        EXPECT_EQ(line.bits(0).substr(0, 5), "00101");  // line type 5
+        EXPECT_EQ(line.at(0, 5), i == 1 ? '0' : '1');   // Cartesian, then polar start
+        EXPECT_EQ(line.at(0, 7), '1');                  // lighting
+        EXPECT_EQ(line.at(3, 0), '1');                  // cos 180 < 0
+        EXPECT_EQ(ReadField(line, 1, 0, 7), 15u);       // 100 = 15 x 6.4 + 4.0
+    }
+
+    SetText(&dlg, "line_type", QStringLiteral("8"));
+    Click(&dlg, "GenerateLine");  // the kept line type 5 goes out
+    EXPECT_EQ(Queued(state).back().bits(0).substr(0, 5), "00101");
+    EXPECT_EQ(sink.warnings.last(),
+              QStringLiteral("LineType: please enter an integer between 0 and 7."));
 }
 
 TEST_F(ServerDlgTest, ActiveRmsAndRmWithMap) {
