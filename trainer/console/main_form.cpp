@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QRegion>
 #include <stdexcept>
 
 #include "trainer/app.h"
@@ -120,11 +121,6 @@ protected:
     }
 };
 
-DoubleClickAsPress* doubleClickFilter(QObject* owner) {
-    auto* filter = owner->findChild<DoubleClickAsPress*>(QString(), Qt::FindDirectChildrenOnly);
-    return filter ? filter : new DoubleClickAsPress(owner);
-}
-
 // Connects the same handlers to a control and its captions, shows the hand cursor on them.
 void wire(const QList<QWidget*>& widgets, const Handler& click) {
     for (QWidget* w : widgets) onClick(w, click);
@@ -137,10 +133,10 @@ void wireKey(const QList<QWidget*>& widgets, const PointHandler& down, const Poi
     }
 }
 
-void finishClickable(QObject* owner, const QList<QWidget*>& widgets) {
+void finishClickable(QObject* doubleClicks, const QList<QWidget*>& widgets) {
     for (QWidget* w : widgets) {
         w->setCursor(Qt::PointingHandCursor);
-        w->installEventFilter(doubleClickFilter(owner));
+        w->installEventFilter(doubleClicks);
     }
 }
 
@@ -159,10 +155,32 @@ int captionPixelSize(const QFont& base, const QStringList& lines, int width) {
     return 10;
 }
 
+// The region of the image whose pixels are not the key colour, as runs along each row.
+QRegion regionWithout(const QImage& image, QRgb key) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb opaqueKey = key | 0xff000000u;
+    QList<QRect> runs;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        int x = 0;
+        while (x < rgb.width()) {
+            while (x < rgb.width() && (row[x] | 0xff000000u) == opaqueKey) ++x;
+            const int start = x;
+            while (x < rgb.width() && (row[x] | 0xff000000u) != opaqueKey) ++x;
+            if (x > start) runs.append(QRect(start, y, x - start, 1));
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    return region;
+}
+
 }  // namespace
 
 TMain_form::TMain_form(Console& console)
-    : Form(QStringLiteral("Main_form"), {917, 377}, kSkyBlue, false), console_(console) {
+    : Form(QStringLiteral("Main_form"), {917, 377}, kSkyBlue, false),
+      console_(console),
+      doubleClicks_(new DoubleClickAsPress(this)) {
     setWindowTitle(QStringLiteral("Main module"));
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Sans Serif"));
@@ -211,11 +229,11 @@ void TMain_form::buildTopStrip() {
     wire({help}, [] {
         if (CheckMenuForm* menu = Windows().Help_main) menu->ShowMenu();
     });
-    finishClickable(this, {help});
+    finishClickable(doubleClicks_, {help});
     PictureControl* quit = addPicture(strip, QStringLiteral("Image8"), {886, 4, 33, 33});
     quit->setImage(artwork::design(QStringLiteral("Image8")));
     wire({quit}, [this] { close(); });
-    finishClickable(this, {quit});
+    finishClickable(doubleClicks_, {quit});
 }
 
 void TMain_form::buildProcessPanel(QWidget* panel) {
@@ -332,7 +350,7 @@ QList<QWidget*> TMain_form::addControl(QWidget* parent, const QString& name, QRe
         top += lineHeight;
         widgets.append(label);
     }
-    finishClickable(this, widgets);
+    finishClickable(doubleClicks_, widgets);
     return widgets;
 }
 
@@ -349,7 +367,7 @@ void TMain_form::makeDragHandle(QWidget* widget) {
     });
     onMouseUp(widget, [this](QPoint) { anchor_.clear(); });
     onClick(widget, [this] { CloseCheckWindows(); });
-    widget->installEventFilter(doubleClickFilter(this));
+    widget->installEventFilter(doubleClicks_);
 }
 
 void TMain_form::lamps_timerTimer() {
@@ -388,6 +406,13 @@ void TMain_form::CloseCheckWindows() {
     for (Slot slot : kClosingOrder) {
         if (CheckMenuForm* menu = windows.*slot) menu->hide();
     }
+}
+
+void TMain_form::showEvent(QShowEvent* event) {
+    Form::showEvent(event);
+    QImage shown = grab().toImage();
+    if (shown.size() != size()) shown = shown.scaled(size());  // high-density screens
+    setMask(regionWithout(shown, kFuchsia.rgb()));
 }
 
 void TMain_form::closeEvent(QCloseEvent* event) {

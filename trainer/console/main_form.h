@@ -38,6 +38,8 @@ public:
 protected:
     // Closing the console ends the program.
     void closeEvent(QCloseEvent* event) override;
+    // Shapes the window: every pixel but the fuchsia colour key is shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -54,6 +56,7 @@ private:
     void lamps_timerTimer();
 
     Console& console_;
+    QObject* doubleClicks_;  // turns a double click into a second press
     QHash<QString, PictureControl*> pictures_;
     QTimer lamps_timer_;
     TickGuard tickGuard_;
