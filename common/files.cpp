@@ -45,9 +45,15 @@ QByteArray readFileBytes(const QString& path, bool missingIsNotFound) {
     if (missingIsNotFound && !QFileInfo::exists(resolved)) throw FileError(QStringLiteral("File not found"));
     if (!file.open(QIODevice::ReadOnly)) throw FileError(cannotOpenMessage(path, file.errorString()));
     if (file.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
-    QByteArray bytes = file.read(kMaxReadBytes + 1);
-    if (file.error() != QFileDevice::NoError) throw FileError(cannotOpenMessage(path, file.errorString()));
-    if (bytes.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
+    // Sequential files report size 0; read them in bounded chunks.
+    QByteArray bytes = file.size() > 0 ? file.read(file.size()) : QByteArray();
+    char chunk[4096];
+    qint64 got;
+    while ((got = file.read(chunk, sizeof chunk)) > 0) {
+        bytes.append(chunk, got);
+        if (bytes.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
+    }
+    if (got < 0) throw FileError(cannotOpenMessage(path, file.errorString()));
     return bytes;
 }
 

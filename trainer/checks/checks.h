@@ -1,4 +1,6 @@
-// The check programs as the console keys call them. (Placeholder until the checks land.)
+// The check programs as the console keys call them: ПУСК runs the recognition table
+// (recognition_table.h, recognizer.h), ЗАП ОР the register transfer (register_files.h).
+// UI thread only.
 #pragma once
 
 #include "trainer/console/console.h"

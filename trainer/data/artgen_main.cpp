@@ -2,15 +2,25 @@
 // folder). Run by the build.
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
 
 #include "trainer/data/artwork/artwork.h"
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "usage: trainer_artgen OUTDIR\n"
+            "Draws the trainer's console pictures into OUTDIR/Photo/ and the menu highlight\n"
+            "pictures into OUTDIR/ (Windows bitmaps). Needs no display.\n");
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: trainer_artgen OUTDIR\n");
+        std::fprintf(stderr, "usage: trainer_artgen OUTDIR (see --help)\n");
         return 2;
     }
+    // Text is drawn through the GUI module, which needs a platform; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QString error;
     if (!artwork::writeAll(QString::fromLocal8Bit(argv[1]), &error)) {
         std::fprintf(stderr, "trainer_artgen: %s\n", qPrintable(error));

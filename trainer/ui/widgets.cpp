@@ -2,13 +2,14 @@
 
 #include <QApplication>
 #include <QBitmap>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <array>
+
+#include <sys/stat.h>
 
 #include "common/files.h"
 #include "trainer/ui/error_reporter.h"
@@ -116,27 +117,51 @@ void Form::showEvent(QShowEvent* event) {
 
 // ---- pictures ----------------------------------------------------------------------------
 
-QPixmap loadBitmap(const QString& path) {
-    struct Entry {
-        qint64 size;
-        QDateTime modified;
-        QPixmap pixmap;
-    };
-    static QHash<QString, Entry> cache;
-    const QString resolved = common::resolvePath(path);
-    const QFileInfo info(resolved);
-    if (!info.isFile()) {
-        throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("No such file or directory")));
-    }
-    auto it = cache.find(resolved);
-    if (it != cache.end() && it->size == info.size() && it->modified == info.lastModified()) {
-        return it->pixmap;
-    }
+namespace {
+
+struct CachedPicture {
+    QString resolved;
+    QByteArray nativePath;
+    qint64 size = -1;
+    qint64 modified = -1;
     QPixmap pixmap;
-    if (!pixmap.load(resolved)) {
+};
+
+// Size and modification time of a file, or false when it is not a readable regular file.
+bool statFile(const QByteArray& nativePath, qint64& size, qint64& modified) {
+    struct stat st;
+    if (::stat(nativePath.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = st.st_size;
+    modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+}  // namespace
+
+QPixmap loadBitmap(const QString& path) {
+    // Keyed by the path as the program writes it; the resolved name is remembered, and the
+    // file is stat()ed on every load so that a missing or changed file is noticed at once.
+    static QHash<QString, CachedPicture> cache;
+    CachedPicture& entry = cache[path];
+    qint64 size = 0, modified = 0;
+    if (entry.resolved.isEmpty() || !statFile(entry.nativePath, size, modified)) {
+        entry.resolved = common::resolvePath(path);
+        entry.nativePath = QFile::encodeName(entry.resolved);
+        entry.size = -1;
+        if (!statFile(entry.nativePath, size, modified)) {
+            entry.resolved.clear();
+            throw common::FileError(
+                common::cannotOpenMessage(path, QStringLiteral("No such file or directory")));
+        }
+    }
+    if (entry.size == size && entry.modified == modified) return entry.pixmap;
+    QPixmap pixmap;
+    if (!pixmap.load(entry.resolved)) {
         throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
     }
-    cache.insert(resolved, Entry{info.size(), info.lastModified(), pixmap});
+    entry.size = size;
+    entry.modified = modified;
+    entry.pixmap = pixmap;
     return pixmap;
 }
 

@@ -1,62 +1,207 @@
-// Placeholder artwork: plain pictures of the right sizes until the real drawings land.
+// The picture tables: every run-time file and every design picture by name, with its size and
+// the drawing that makes it.
 #include "trainer/data/artwork/artwork.h"
 
 #include <QDir>
-#include <QMap>
-#include <QSize>
+#include <QFile>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "trainer/data/artwork/artwork_paint.h"
+#include "trainer/data/artwork/artwork_parts.h"
 
 namespace artwork {
 namespace {
 
-const QMap<QString, QSize>& designSizes() {
-    static const QMap<QString, QSize> sizes = {
-        {"main_texture", {900, 220}},      {"shelves_texture", {898, 98}},
-        {"indication", {209, 41}},         {"ind_row_1", {193, 33}},
-        {"ind_row_2", {193, 33}},          {"ind_row_3", {193, 33}},
-        {"ind_row_4", {190, 33}},          {"inf_field", {281, 33}},
-        {"inf_field_row_1", {279, 18}},    {"inf_field_row_2", {279, 18}},
-        {"ind_field_row_3", {279, 18}},    {"ind_field_raw_4", {279, 18}},
-        {"or_adress", {145, 25}},          {"ostanov", {105, 33}},
-        {"scale", {73, 41}},               {"Image9", {200, 20}},
-        {"Image10", {200, 20}},            {"Image11", {200, 20}},
-        {"Image12", {200, 20}},            {"poy", {41, 20}},
-        {"otkl", {49, 25}},                {"Image7", {33, 33}},
-        {"Image8", {33, 33}},              {"shelf_indicator", {15, 15}},
-        {"menu_Help_main", {299, 206}},    {"menu_UAS_CHECK", {191, 184}},
-        {"menu_AZPU_CHECK_FORM", {299, 61}}, {"menu_USDK_form", {299, 152}},
-        {"menu_Memory_write_form", {191, 69}}, {"menu_memory_read_form", {191, 69}},
-        {"menu_by_test_check_form", {191, 104}}, {"menu_CHECK_RM_FORM", {191, 140}},
-        {"menu_UOI_CHECK_form", {191, 69}}, {"menu_uuv_check_form", {191, 69}},
-        {"menu_usdk_check_form", {191, 69}}, {"help_close", {20, 20}},
-        {"print_close", {15, 15}},         {"mes_picture", {77, 60}},
+using namespace artwork::parts;
+
+struct Picture {
+    QString name;
+    QSize size;
+    std::function<QImage()> draw;
+};
+
+std::vector<Picture> photoPictures() {
+    const QSize key(33, 33);
+    const QSize wideKey(41, 33);
+    std::vector<Picture> list;
+    const auto keyFamily = [&](const QString& stem, KeyFamily family) {
+        list.push_back(
+            {stem + ".bmp", key, [=] { return drawKey(family, KeyState::Raised, key); }});
+        list.push_back({stem + "_pressed.bmp", key,
+                        [=] { return drawKey(family, KeyState::PressedLit, key); }});
+        list.push_back({stem + "_pressed_off.bmp", key,
+                        [=] { return drawKey(family, KeyState::PressedOff, key); }});
     };
-    return sizes;
+    keyFamily("autom_base", KeyFamily::Dark);
+    keyFamily("or_adress_base", KeyFamily::Light);
+    list.push_back({"nu_base.bmp", wideKey,
+                    [=] { return drawKey(KeyFamily::Reset, KeyState::Raised, wideKey); }});
+    list.push_back({"nu_base_pressed.bmp", wideKey,
+                    [=] { return drawKey(KeyFamily::Reset, KeyState::PressedOff, wideKey); }});
+    list.push_back(
+        {"ost_base.bmp", key, [=] { return drawKey(KeyFamily::Stop, KeyState::Raised, key); }});
+    list.push_back({"ost_base_pressed.bmp", key,
+                    [=] { return drawKey(KeyFamily::Stop, KeyState::PressedOff, key); }});
+    list.push_back({"pou_otkl_up.bmp", wideKey, [] { return drawLeverToggle(true); }});
+    list.push_back({"pou_otkl_off.bmp", wideKey, [] { return drawLeverToggle(false); }});
+    const char* const selector[] = {"tumbler_off.bmp", "tumbler_or.bmp", "tumbler_vr.bmp",
+                                    "tumbler_rr.bmp", "tumbler_right_pos.bmp"};
+    for (int position = 0; position < 5; ++position) {
+        list.push_back({selector[position], {41, 41}, [=] { return drawSelector(position); }});
+    }
+    const struct {
+        const char* stem;
+        const char* legend;
+    } shelves[] = {{"Shelf_dzu_small", "ДЗУ"},
+                   {"Shelf_zu_1_small", "ЗУ"},
+                   {"Shelf_zu_2_small", "ЗУ"},
+                   {"Shelf_p_small", "П"}};
+    quint32 seed = 0x5e1f;
+    for (const auto& shelf : shelves) {
+        const QString legend = QString::fromUtf8(shelf.legend);
+        ++seed;
+        list.push_back({QString(shelf.stem) + ".bmp", {217, 81}, [=] {
+                            return drawShelf(legend, false, seed);
+                        }});
+        list.push_back({QString(shelf.stem) + "_on.bmp", {217, 81}, [=] {
+                            return drawShelf(legend, true, seed);
+                        }});
+    }
+    list.push_back({"lamp_A.bmp", {17, 17}, [] { return drawLamp(LampColour::White, 0); }});
+    const char* const levels[] = {"soft", "middle", "sharp"};
+    for (const auto& [colour, suffix] :
+         {std::pair{LampColour::White, ""}, std::pair{LampColour::Green, "_green"}}) {
+        for (int level = 1; level <= 3; ++level) {
+            list.push_back({QString("lamp_A_%1_light%2.bmp").arg(levels[level - 1], suffix),
+                            {17, 17},
+                            [=] { return drawLamp(colour, level); }});
+        }
+    }
+    return list;
 }
 
-QImage plain(QSize size, QColor colour) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
+std::vector<Picture> highlightPictures() {
+    return {
+        {"Item_selected.bmp", {299, 24}, [] { return drawMenuHighlight(299, false); }},
+        {"Item_selected_VS_subitem.bmp", {299, 24}, [] { return drawMenuHighlight(299, true); }},
+        {"Item_selected_UAS.bmp", {191, 24}, [] { return drawMenuHighlight(191, false); }},
+        {"Item_selected_UAS_VS_subitem.bmp",
+         {191, 24},
+         [] { return drawMenuHighlight(191, true); }},
+    };
+}
+
+const std::vector<Picture>& designPictures() {
+    static const std::vector<Picture> list = [] {
+        std::vector<Picture> d = {
+            {"main_texture",
+             {900, 220},
+             [] {
+                 return drawPanelTexture({900, 220}, paint::kPanelPaint, 0xc0501e);
+             }},
+            {"shelves_texture",
+             {898, 98},
+             [] {
+                 return drawPanelTexture({898, 98}, paint::kRackPaint, 0x5e1fe5);
+             }},
+            {"indication",
+             {209, 41},
+             [] {
+                 return drawTitleLegend({209, 41}, "ИНДИКАЦИЯ", 12, 21.5, 89.5);
+             }},
+            {"inf_field",
+             {281, 33},
+             [] {
+                 return drawTitleLegend({281, 33}, "ИНФОРМАЦИОННОЕ ПОЛЕ", 12, 21, 144);
+             }},
+            {"or_adress", {145, 25}, [] { return drawAddressLegend(); }},
+            {"ostanov", {105, 33}, [] { return drawStopLegend(); }},
+            {"scale", {73, 41}, [] { return drawSelectorScale(); }},
+            {"poy",
+             {41, 20},
+             [] {
+                 return drawTitleLegend({41, 20}, "ПОУ", 10, 12, 20.5);
+             }},
+            {"otkl",
+             {49, 25},
+             [] {
+                 return drawTitleLegend({49, 25}, "ОТКЛ", 10, 20, 24.5);
+             }},
+            {"Image7", {33, 33}, [] { return drawSignButton("?"); }},
+            {"Image8", {33, 33}, [] { return drawSignButton("X"); }},
+            {"shelf_indicator", {15, 15}, [] { return drawShelfIndicator(); }},
+            {"help_close", {20, 20}, [] { return drawCloseButton(20); }},
+            {"print_close", {15, 15}, [] { return drawCloseButton(15); }},
+            {"mes_picture", {77, 60}, [] { return drawRadarEmblem(); }},
+        };
+        const QSize lampRowSizes[] = {{193, 33}, {193, 33}, {193, 33}, {190, 33}};
+        const char* const switchRows[] = {"inf_field_row_1", "inf_field_row_2", "ind_field_row_3",
+                                          "ind_field_raw_4"};
+        for (int row = 0; row < 4; ++row) {
+            d.push_back({QString("ind_row_%1").arg(row + 1), lampRowSizes[row],
+                         [=] { return drawLampFieldRow(row); }});
+            d.push_back({switchRows[row], {279, 18}, [=] { return drawSwitchFieldRow(row); }});
+            d.push_back(
+                {QString("Image%1").arg(9 + row), {200, 20}, [=] { return drawLampNumbers(row); }});
+        }
+        for (const auto& [window, size] : menuBackgrounds()) {
+            d.push_back({"menu_" + window, size, [=] { return drawMenuBackground(window); }});
+        }
+        return d;
+    }();
+    return list;
+}
+
+QStringList namesOf(const std::vector<Picture>& pictures) {
+    QStringList names;
+    for (const Picture& picture : pictures) names << picture.name;
+    return names;
+}
+
+bool writeBitmap(const Picture& picture, const QString& path, QString* error) {
+    const QImage image = picture.draw().convertToFormat(QImage::Format_RGB888);
+    if (image.size() != picture.size) {
+        if (error) *error = QStringLiteral("%1 drawn at the wrong size").arg(picture.name);
+        return false;
+    }
+    // Written beside and renamed over, so an interrupted build never leaves half a picture.
+    // (No sync to disk: the files are rebuilt on every build.)
+    const QString part = path + ".part";
+    QFile file(part);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !image.save(&file, "BMP")) {
+        if (error) *error = QStringLiteral("cannot write %1: %2").arg(part, file.errorString());
+        file.remove();
+        return false;
+    }
+    file.close();
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(part).toStdString(),
+                            QFile::encodeName(path).toStdString(), failure);
+    if (failure) {
+        if (error) {
+            *error = QStringLiteral("cannot replace %1: %2")
+                         .arg(path, QString::fromLocal8Bit(failure.message().c_str()));
+        }
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 QStringList photoFileNames() {
-    return {"autom_base.bmp", "autom_base_pressed.bmp", "autom_base_pressed_off.bmp",
-            "or_adress_base.bmp", "or_adress_base_pressed.bmp", "or_adress_base_pressed_off.bmp",
-            "nu_base.bmp", "nu_base_pressed.bmp", "ost_base.bmp", "ost_base_pressed.bmp",
-            "pou_otkl_up.bmp", "pou_otkl_off.bmp", "tumbler_off.bmp", "tumbler_or.bmp",
-            "tumbler_vr.bmp", "tumbler_rr.bmp", "tumbler_right_pos.bmp", "Shelf_dzu_small.bmp",
-            "Shelf_dzu_small_on.bmp", "Shelf_zu_1_small.bmp", "Shelf_zu_1_small_on.bmp",
-            "Shelf_zu_2_small.bmp", "Shelf_zu_2_small_on.bmp", "Shelf_p_small.bmp",
-            "Shelf_p_small_on.bmp", "lamp_A.bmp", "lamp_A_soft_light.bmp",
-            "lamp_A_middle_light.bmp", "lamp_A_sharp_light.bmp", "lamp_A_soft_light_green.bmp",
-            "lamp_A_middle_light_green.bmp", "lamp_A_sharp_light_green.bmp"};
+    return namesOf(photoPictures());
 }
 
 QStringList highlightFileNames() {
-    return {"Item_selected.bmp", "Item_selected_VS_subitem.bmp", "Item_selected_UAS.bmp",
-            "Item_selected_UAS_VS_subitem.bmp"};
+    return namesOf(highlightPictures());
+}
+
+QStringList designNames() {
+    return namesOf(designPictures());
 }
 
 bool writeAll(const QString& imgDir, QString* error) {
@@ -65,25 +210,27 @@ bool writeAll(const QString& imgDir, QString* error) {
         if (error) *error = "cannot create " + dir.filePath("Photo");
         return false;
     }
-    for (const QString& name : photoFileNames()) {
-        if (!plain({33, 33}, Qt::gray).save(dir.filePath("Photo/" + name), "BMP")) {
-            if (error) *error = "cannot write " + name;
-            return false;
-        }
+    for (const Picture& picture : photoPictures()) {
+        if (!writeBitmap(picture, dir.filePath("Photo/" + picture.name), error)) return false;
     }
-    for (const QString& name : highlightFileNames()) {
-        if (!plain({191, 24}, Qt::blue).save(dir.filePath(name), "BMP")) {
-            if (error) *error = "cannot write " + name;
-            return false;
-        }
+    for (const Picture& picture : highlightPictures()) {
+        if (!writeBitmap(picture, dir.filePath(picture.name), error)) return false;
     }
     return true;
 }
 
 QImage design(const QString& name) {
-    const auto it = designSizes().find(name);
-    if (it == designSizes().end()) return {};
-    return plain(*it, name.startsWith("menu_") ? QColor(0, 0, 128) : QColor(90, 90, 90));
+    for (const Picture& picture : designPictures()) {
+        if (picture.name == name) return picture.draw();
+    }
+    return {};
+}
+
+QSize designSize(const QString& name) {
+    for (const Picture& picture : designPictures()) {
+        if (picture.name == name) return picture.size;
+    }
+    return {};
 }
 
 }  // namespace artwork

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +21,15 @@ bool writeAll(const QString& imgDir, QString* error);
 QStringList photoFileNames();
 QStringList highlightFileNames();
 
-// A picture stored with a window's definition, by the name of the control that shows it
-// ("Image1" of Main_form is "main_panel_texture"; see the list in artwork.cpp). Returns a
-// picture of the control's size; an unknown name gives a null image.
+// A picture stored with a window's definition, by picture name (the texture that Image1 of
+// Main_form shows is "main_texture"; see the list in artwork.cpp). Returns a picture of the
+// control's size; an unknown name gives a null image. Legends are transparent
+// (alpha 0 around the lettering); menu backgrounds are opaque with pure red (255, 0, 0)
+// outside the menu panel, for the window's colour key.
 QImage design(const QString& name);
+
+// Every name design() knows, and the size of each (an invalid size for an unknown name).
+QStringList designNames();
+QSize designSize(const QString& name);
 
 }  // namespace artwork
