@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_console_view.h"
+#include "recording_console_view.h"
 
 namespace trainer {
 namespace {
 
-using test::FakeConsoleView;
+using test::RecordingConsoleView;
 
 // What the recognition sweep returns and how often it ran, controlled by the test.
 struct Sweep {
@@ -42,7 +42,7 @@ protected:
     ConsoleState& s() { return console.state; }
 
     PanelCallsOverride calls_;
-    FakeConsoleView view;
+    RecordingConsoleView view;
     Console console;
 };
 
@@ -64,7 +64,7 @@ TEST(ConsoleStateOps, ToggleOnOddValues) {
 }
 
 TEST_F(PanelTest, StartUpShowsRestingPicturesInOrder) {
-    FakeConsoleView fresh;
+    RecordingConsoleView fresh;
     Console c;
     c.view = &fresh;
     c.state.PShelfOn = 1;

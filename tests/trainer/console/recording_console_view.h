@@ -13,7 +13,7 @@
 
 namespace trainer::test {
 
-class FakeConsoleView : public ConsoleView {
+class RecordingConsoleView : public ConsoleView {
 public:
     void loadPicture(std::string_view control, const QString& path) override {
         if (missing.contains(path)) {
