@@ -140,16 +140,19 @@ void finishClickable(QObject* doubleClicks, const QList<QWidget*>& widgets) {
     }
 }
 
-// The largest caption size from 12 down to 10 pixels whose text fits the control's width.
-int captionPixelSize(const QFont& base, const QStringList& lines, int width) {
+// The largest caption size from 12 down to 10 pixels whose lines fit on the key's face (the
+// control less its bevel).
+int captionPixelSize(const QFont& base, const QStringList& lines, QSize control) {
+    constexpr int kBevel = 3;
     QFont f = base;
     f.setBold(true);
     for (int px = 12; px > 10; --px) {
         f.setPixelSize(px);
         const QFontMetrics metrics(f);
-        bool fits = true;
-        for (const QString& line : lines)
-            fits = fits && metrics.horizontalAdvance(line) <= width - 2;
+        bool fits = metrics.height() * int(lines.size()) <= control.height() - 2 * kBevel;
+        for (const QString& line : lines) {
+            fits = fits && metrics.horizontalAdvance(line) <= control.width() - 2 * kBevel;
+        }
         if (fits) return px;
     }
     return 10;
@@ -334,7 +337,7 @@ QList<QWidget*> TMain_form::addControl(QWidget* parent, const QString& name, QRe
                                        bool captionAtTop) {
     QList<QWidget*> widgets{addPicture(parent, name, rect)};
     const QColor colour = darkFace ? Qt::white : Qt::black;
-    const int px = captionAtTop ? 11 : captionPixelSize(font(), captions, rect.width());
+    const int px = captionAtTop ? 11 : captionPixelSize(font(), captions, rect.size());
     QList<CaptionLabel*> labels;
     for (int i = 0; i < captions.size(); ++i) {
         const QString labelName = captions.size() == 1
