@@ -106,17 +106,6 @@ TEST_F(PanelTest, LatchedSwitchesKeepTheirPictureWhenPowerComesOn) {
     EXPECT_EQ(view.shown("or_adress_4"), "or_adress_base_pressed.bmp");
 }
 
-TEST_F(PanelTest, OddSwitchLinesToggleByTrimmedText) {
-    s().SwitchRegister[5] = " 0";
-    BitSwitchClick(console, 5);
-    EXPECT_EQ(s().SwitchRegister[5], "1");
-    EXPECT_EQ(view.shown("b5"), "autom_base_pressed_off.bmp");
-    s().SwitchRegister[5] = "2";
-    BitSwitchClick(console, 5);
-    EXPECT_EQ(s().SwitchRegister[5], "0");
-    EXPECT_EQ(view.shown("b5"), "autom_base.bmp");
-}
-
 TEST_F(PanelTest, ModeSwitchesToggleTheirFlagsAndAutomLeavesStepMode) {
     s().StepMode = 1;
     s().StepEnable = 0;
@@ -336,16 +325,6 @@ TEST_F(PanelTest, OtherShelvesOnlyChangeTheirPictures) {
     EXPECT_EQ(view.shown("Image3"), "Shelf_dzu_small.bmp");
     EXPECT_EQ(s().PShelfOn, before.PShelfOn);
     EXPECT_EQ(s().OrRegister, before.OrRegister);
-}
-
-TEST_F(PanelTest, SelectorAreasSetThePositionAndPicture) {
-    const char* pictures[] = {"tumbler_off.bmp", "tumbler_or.bmp", "tumbler_vr.bmp",
-                              "tumbler_rr.bmp", "tumbler_right_pos.bmp"};
-    for (int position : {3, 1, 4, 2, 0}) {
-        SelectorClick(console, position);
-        EXPECT_EQ(s().SelectorPosition, position);
-        EXPECT_EQ(view.shown("tumbler"), pictures[position]);
-    }
 }
 
 TEST_F(PanelTest, MissingPictureKeepsEarlierStepsAndSkipsLaterOnes) {

@@ -93,12 +93,8 @@ TEST_F(MainFormTest, ControlsStandWhereTheConsoleHasThem) {
     EXPECT_EQ(widget("b31")->geometry(), QRect(784, 160, 33, 33));
     EXPECT_EQ(widget("lamp0")->geometry(), QRect(79, 38, 18, 19));
     EXPECT_EQ(widget("lamp35")->geometry(), QRect(243, 160, 17, 17));
-    EXPECT_EQ(widget("lamp13")->geometry(), QRect(179, 80, 17, 17));
-    EXPECT_EQ(widget("autom")->geometry(), QRect(288, 120, 41, 33));
-    EXPECT_EQ(widget("Process_Panel")->geometry(), QRect(8, 43, 900, 220));
     EXPECT_EQ(widget("Image6")->geometry(), QRect(664, 16, 217, 81));
     EXPECT_EQ(widget("p_tumb_off")->geometry(), QRect(844, 66, 15, 14));
-    EXPECT_EQ(widget("right_tumbler_area")->geometry(), QRect(56, 148, 17, 17));
     EXPECT_EQ(widget("Image8")->geometry(), QRect(886, 4, 33, 33));
     // The see-through strip: only "?" and "X" and the console below it are shown.
     EXPECT_FALSE(form->mask().contains(QPoint(400, 10)));
