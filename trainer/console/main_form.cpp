@@ -104,23 +104,6 @@ QRect lampRect(int lamp) {
     return lamp == 0 ? QRect(rect.topLeft(), QSize(18, 19)) : rect;
 }
 
-// A fast second click arrives as a double click; the controls take it as another press, so
-// toggling a switch twice in quick succession toggles it twice.
-class DoubleClickAsPress : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonDblClick) return false;
-        auto* e = static_cast<QMouseEvent*>(event);
-        QMouseEvent press(QEvent::MouseButtonPress, e->position(), e->scenePosition(),
-                          e->globalPosition(), e->button(), e->buttons(), e->modifiers());
-        QCoreApplication::sendEvent(watched, &press);
-        return true;
-    }
-};
-
 // Connects the same handlers to a control and its captions, shows the hand cursor on them.
 void wire(const QList<QWidget*>& widgets, const Handler& click) {
     for (QWidget* w : widgets) onClick(w, click);
@@ -133,11 +116,8 @@ void wireKey(const QList<QWidget*>& widgets, const PointHandler& down, const Poi
     }
 }
 
-void finishClickable(QObject* doubleClicks, const QList<QWidget*>& widgets) {
-    for (QWidget* w : widgets) {
-        w->setCursor(Qt::PointingHandCursor);
-        w->installEventFilter(doubleClicks);
-    }
+void finishClickable(const QList<QWidget*>& widgets) {
+    for (QWidget* w : widgets) w->setCursor(Qt::PointingHandCursor);
 }
 
 // The largest caption size from 12 down to 10 pixels whose lines fit on the key's face (the
@@ -158,32 +138,11 @@ int captionPixelSize(const QFont& base, const QStringList& lines, QSize control)
     return 10;
 }
 
-// The region of the image whose pixels are not the key colour, as runs along each row.
-QRegion regionWithout(const QImage& image, QRgb key) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const QRgb opaqueKey = key | 0xff000000u;
-    QList<QRect> runs;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        int x = 0;
-        while (x < rgb.width()) {
-            while (x < rgb.width() && (row[x] | 0xff000000u) == opaqueKey) ++x;
-            const int start = x;
-            while (x < rgb.width() && (row[x] | 0xff000000u) != opaqueKey) ++x;
-            if (x > start) runs.append(QRect(start, y, x - start, 1));
-        }
-    }
-    QRegion region;
-    region.setRects(runs.constData(), int(runs.size()));
-    return region;
-}
-
 }  // namespace
 
 TMain_form::TMain_form(Console& console)
     : Form(QStringLiteral("Main_form"), {917, 377}, kSkyBlue, false),
-      console_(console),
-      doubleClicks_(new DoubleClickAsPress(this)) {
+      console_(console) {
     setWindowTitle(QStringLiteral("Main module"));
     QFont windowFont = font();
     windowFont.setFamily(QStringLiteral("Sans Serif"));
@@ -232,11 +191,11 @@ void TMain_form::buildTopStrip() {
     wire({help}, [] {
         if (CheckMenuForm* menu = Windows().Help_main) menu->ShowMenu();
     });
-    finishClickable(doubleClicks_, {help});
+    finishClickable({help});
     PictureControl* quit = addPicture(strip, QStringLiteral("Image8"), {886, 4, 33, 33});
     quit->setImage(artwork::design(QStringLiteral("Image8")));
     wire({quit}, [this] { close(); });
-    finishClickable(doubleClicks_, {quit});
+    finishClickable({quit});
 }
 
 void TMain_form::buildProcessPanel(QWidget* panel) {
@@ -353,7 +312,7 @@ QList<QWidget*> TMain_form::addControl(QWidget* parent, const QString& name, QRe
         top += lineHeight;
         widgets.append(label);
     }
-    finishClickable(doubleClicks_, widgets);
+    finishClickable(widgets);
     return widgets;
 }
 
@@ -370,7 +329,6 @@ void TMain_form::makeDragHandle(QWidget* widget) {
     });
     onMouseUp(widget, [this](QPoint) { anchor_.clear(); });
     onClick(widget, [this] { CloseCheckWindows(); });
-    widget->installEventFilter(doubleClicks_);
 }
 
 void TMain_form::lamps_timerTimer() {
@@ -409,13 +367,6 @@ void TMain_form::CloseCheckWindows() {
     for (Slot slot : kClosingOrder) {
         if (CheckMenuForm* menu = windows.*slot) menu->hide();
     }
-}
-
-void TMain_form::showEvent(QShowEvent* event) {
-    Form::showEvent(event);
-    QImage shown = grab().toImage();
-    if (shown.size() != size()) shown = shown.scaled(size());  // high-density screens
-    setMask(regionWithout(shown, kFuchsia.rgb()));
 }
 
 void TMain_form::closeEvent(QCloseEvent* event) {

@@ -39,7 +39,6 @@ protected:
     // Closing the console ends the program.
     void closeEvent(QCloseEvent* event) override;
     // Shapes the window: every pixel but the fuchsia colour key is shown.
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -56,7 +55,6 @@ private:
     void lamps_timerTimer();
 
     Console& console_;
-    QObject* doubleClicks_;  // turns a double click into a second press
     QHash<QString, PictureControl*> pictures_;
     QTimer lamps_timer_;
     TickGuard tickGuard_;
