@@ -16,7 +16,7 @@ bool StationTable::place(int kind, int number, int& row, int& column) {
     };
     static constexpr Entry kPlaces[] = {
         {0, 1, 0, 1}, {0, 2, 0, 3}, {1, -1, 0, 2}, {2, -1, 0, 4}, {3, 1, 1, 1},
-        {3, 2, 1, 3}, {3, 3, 2, 1}, {3, 4, 2, 2},  {3, 5, 2, 3},  {4, -1, 1, 2},
+        {3, 2, 1, 3}, {3, 3, 2, 1}, {3, 4, 2, 2}, {3, 5, 2, 3}, {4, -1, 1, 2},
         {5, 1, 3, 2}, {5, 2, 3, 3}, {6, -1, 3, 5},
     };
     for (const Entry& e : kPlaces) {
