@@ -59,9 +59,12 @@ protected:
     void log(bool error, const QString& text) const {
         setup_.log(error, QStringLiteral("[%1] %2").arg(peer_, text));
     }
+    // Queues bytes; false when the data of earlier writes still waiting to be sent has passed
+    // the bound, that is when the peer has stopped reading (one large tick does not count).
     bool write(const QByteArray& bytes) {
-        socket_.write(bytes);
-        return socket_.bytesToWrite() <= setup_.limits.maxUnsentBytes;
+        const bool behind = socket_.bytesToWrite() > setup_.limits.maxUnsentBytes;
+        if (!behind) socket_.write(bytes);
+        return !behind;
     }
     void abort(const QString& why) {
         if (!why.isEmpty()) log(true, QStringLiteral("closing connection: %1").arg(why));

@@ -239,8 +239,14 @@ TEST_F(KrServerTest, SilentCappedAndStalledClientsAreDisconnected) {
 
     auto stalled = registered(1);
     stalled->socket().setReadBufferSize(16);
-    for (int i = 0; i < 4000; ++i) queue(Tagged(1, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !connected(1); }, 5000));
+    // Keep the queue busy for RM 1 until the server gives up on it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < 100; ++i) queue(Tagged(1, 0));
+            return !connected(1);
+        },
+        5000));
+    EXPECT_LT(queuedFor(1) * 128, 4 * 1024 * 1024);
 }
 
 TEST_F(KrServerTest, StopClosesEveryConnectionAndBindFailureIsReported) {
