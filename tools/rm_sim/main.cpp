@@ -1,10 +1,13 @@
 // rm-sim: a command-line RM workstation for operators and tests.
 //   rm-sim [--rm N] [--settings K=V,...] [--command NAME[:K=V,...]] [--keep-going]
-//          [--seconds S] [--count N] [--raw] HOST:PORT
+//          [--seconds S] [--count N] [--raw] [--interactive] HOST:PORT
 //   rm-sim --sys HOST:PORT
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <cstdio>
 
 #include "tools/rm_sim/codogram_args.h"
@@ -35,6 +38,37 @@ bool ParseAddress(const QString& text, QString& host, quint16& port) {
 
 QStringList SplitKeyValues(const QString& text) {
     return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// One line typed in interactive mode: "settings K=V ...", "command NAME K=V ...",
+// "keep-going" or "quit". Returns false for "quit" (or the end of the input).
+bool RunTypedLine(rmsim::RmClient& client, const QString& line, bool raw) {
+    QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) return true;
+    const QString verb = words.takeFirst();
+    QString error;
+    if (verb == QLatin1String("quit")) return false;
+    if (verb == QLatin1String("keep-going")) {
+        client.sendKeepGoing();
+        Print(QStringLiteral("sent \"Oh, keep going!\""));
+        return true;
+    }
+    kr::Codogram c;
+    if (verb == QLatin1String("settings")) {
+        c = rmsim::BuildSettings(words, &error);
+    } else if (verb == QLatin1String("command") && !words.isEmpty()) {
+        const QString name = words.takeFirst();
+        c = rmsim::BuildCommand(name, words, &error);
+    } else {
+        error = QStringLiteral("type settings K=V ..., command NAME K=V ..., keep-going or quit");
+    }
+    if (!error.isEmpty()) {
+        Fail(error);
+        return true;
+    }
+    client.sendCodogram(c);
+    Print(QStringLiteral("sent ") + rmsim::DescribeCodogram(c, raw));
+    return true;
 }
 
 int AskSys(const QString& host, quint16 port) {
@@ -81,6 +115,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("count"), QStringLiteral("Stop after N received blocks."),
          QStringLiteral("N")},
         {QStringLiteral("raw"), QStringLiteral("Also print the raw bits of every codogram.")},
+        {QStringLiteral("interactive"),
+         QStringLiteral("Read lines from standard input while receiving: settings K=V ..., "
+                        "command NAME K=V ..., keep-going, quit.")},
     });
     parser.process(app);
 
@@ -128,6 +165,25 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(QStringLiteral("keep-going"))) client.sendKeepGoing();
 
+    const bool interactive = parser.isSet(QStringLiteral("interactive"));
+    bool typing = interactive;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(typing);
+    QByteArray typed;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) typed.append(buffer, n);
+        for (qsizetype end; (end = typed.indexOf('\n')) >= 0; typed.remove(0, end + 1)) {
+            typing = typing && RunTypedLine(client, QString::fromLocal8Bit(typed.left(end)), raw);
+        }
+        if (n <= 0) typing = false;
+        if (!typing) {
+            input.setEnabled(false);
+            client.disconnect();
+        }
+    });
+
     QElapsedTimer clock;
     clock.start();
     int received = 0;
@@ -142,6 +198,8 @@ int main(int argc, char** argv) {
                   .arg(clock.elapsed() % 1000, 3, 10, QLatin1Char('0'))
                   .arg(rmsim::DescribePayload(*payload, raw)));
     }
-    if (!client.isConnected()) Print(QStringLiteral("KR closed the connection"));
+    if (!client.isConnected() && !(interactive && !typing)) {
+        Print(QStringLiteral("KR closed the connection"));
+    }
     return 0;
 }
