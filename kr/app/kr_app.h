@@ -7,12 +7,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace kr {
 
 class CServerDlg;
+class KrServer;
 class MessageSink;
 struct ServerState;
 
@@ -38,20 +40,24 @@ public:
     ServerState& state();
     CServerDlg* mainDialog() const { return dialog_.get(); }
     bool listening() const;
-    int port() const { return port_; }
 
 private:
     bool StartListeners();
-    bool Listen(int port, QString* error);
-    void LoadCodogramFiles();
     void Log(const QString& line);
+    void ServerLog(bool error, const QString& text);
 
     KrAppOptions options_;
     MessageSink& messages_;
-    std::unique_ptr<ServerState> state_;
+    std::unique_ptr<KrServer> server_;  // owns the shared state and both listeners
     std::unique_ptr<CServerDlg> dialog_;
     QStringList earlyLog_;  // lines logged before the main dialog exists
-    int port_ = -1;
 };
+
+// Reads "map.dat" and "biv_test.dat" from the working directory into the map and test
+// lists (under their mutexes), passing every warning and a summary line to `log`.
+void LoadStartupFiles(ServerState& state, const std::function<void(const QString&)>& log);
+
+// The windowed program: CKRApp with message boxes. `port` given skips the connection dialog.
+int RunWindowed(std::optional<int> port);
 
 }  // namespace kr

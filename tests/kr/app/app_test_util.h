@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -48,6 +49,19 @@ inline void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
         }
     });
     timer->start(10);
+}
+
+// A port P with P and P + 1 both free at the moment of asking (-1 when none was found).
+inline int FreePortPair() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, 0) || probe.serverPort() >= 65534) continue;
+        QTcpServer next;
+        if (next.listen(QHostAddress::Any, quint16(probe.serverPort() + 1))) {
+            return probe.serverPort();
+        }
+    }
+    return -1;
 }
 
 }  // namespace kr::test

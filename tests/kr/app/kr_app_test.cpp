@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
 
 #include "app_test_util.h"
 #include "kr/app/server_dlg.h"
@@ -27,7 +29,8 @@ TEST(KrApp, CancelInTheConnectionDialogEndsWithNoListener) {
     CKRApp app({}, sink);
     bool sawConnect = false;
     test::WhenModal(QStringLiteral("CConnectDlg"), [&](QWidget* dlg) {
-        sawConnect = dlg->windowTitle() == QStringLiteral("Enter connection attributes");
+        sawConnect = dlg->windowTitle() == QStringLiteral("Enter connection attributes") &&
+                     dlg->findChild<QLineEdit*>(QStringLiteral("port"))->text() == "2049";
         dlg->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
     });
     EXPECT_EQ(app.Run(), 0);
@@ -35,6 +38,26 @@ TEST(KrApp, CancelInTheConnectionDialogEndsWithNoListener) {
     EXPECT_FALSE(app.listening());
     EXPECT_EQ(app.mainDialog(), nullptr);
     EXPECT_TRUE(sink.warnings.isEmpty());
+}
+
+TEST(KrApp, BusyPortShowsTheReasonAndAsksAgain) {
+    const int port = test::FreePortPair();
+    ASSERT_GT(port, 0);
+    QTcpServer busy;
+    ASSERT_TRUE(busy.listen(QHostAddress::Any, quint16(port + 1)));  // the SYS port is taken
+    test::RecordingSink sink;
+    CKRApp app({.port = port}, sink);
+    QString offered;
+    test::WhenModal(QStringLiteral("CConnectDlg"), [&](QWidget* dlg) {
+        offered = dlg->findChild<QLineEdit*>(QStringLiteral("port"))->text();
+        dlg->findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_FALSE(app.listening());
+    ASSERT_EQ(sink.warnings.size(), 1);
+    EXPECT_TRUE(sink.warnings[0].contains(QString::number(port + 1)))
+        << sink.warnings[0].toStdString();
+    EXPECT_EQ(offered, QString::number(port));
 }
 
 TEST(KrApp, StartUpLoadsTheFilesAndLogsTheirFaults) {
@@ -45,7 +68,7 @@ TEST(KrApp, StartUpLoadsTheFilesAndLogsTheirFaults) {
     test::WriteFile(QStringLiteral("biv_test.dat"),
                     "pattern\r\n" + bits + bits + bits + bits + "\r\n");
     test::RecordingSink sink;
-    CKRApp app({.port = 0}, sink);  // a port given: no connection dialog
+    CKRApp app({.port = test::FreePortPair()}, sink);  // a port given: no connection dialog
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.state().mapRm.load(), -1);
     {
@@ -71,7 +94,7 @@ TEST(KrApp, StartUpLoadsTheFilesAndLogsTheirFaults) {
 TEST(KrApp, MissingFilesLeaveTheListsEmpty) {
     test::TempWorkDir dir;
     test::RecordingSink sink;
-    CKRApp app({.port = 0}, sink);
+    CKRApp app({.port = test::FreePortPair()}, sink);
     ASSERT_TRUE(app.InitInstance());
     EXPECT_TRUE(app.state().map.items.empty());
     EXPECT_TRUE(app.state().test.items.empty());
