@@ -25,6 +25,7 @@ QStringList LogLines(CServerDlg* dlg) {
 }
 
 TEST(KrApp, CancelInTheConnectionDialogEndsWithNoListener) {
+    test::TempWorkDir dir;
     test::RecordingSink sink;
     CKRApp app({}, sink);
     bool sawConnect = false;
@@ -41,6 +42,7 @@ TEST(KrApp, CancelInTheConnectionDialogEndsWithNoListener) {
 }
 
 TEST(KrApp, BusyPortShowsTheReasonAndAsksAgain) {
+    test::TempWorkDir dir;  // the server writes kr_sys.log here
     const int port = test::FreePortPair();
     ASSERT_GT(port, 0);
     QTcpServer busy;
