@@ -272,6 +272,13 @@ std::optional<Codogram> SettingsFromArgs(const QStringList& keyValues, QString* 
 
 std::optional<Codogram> CommandFromArgs(const QString& name, const QStringList& keyValues,
                                         QString* error) {
+    const auto commands = NamedCommands();
+    if (std::none_of(commands.begin(), commands.end(), [&name](const NamedCommandInfo& c) {
+            return name == QLatin1String(c.name);
+        })) {
+        fail(error, QStringLiteral("unknown command \"%1\"").arg(name));
+        return std::nullopt;
+    }
     CommandArgs a;
     QString chosen = name;
     QString problem;

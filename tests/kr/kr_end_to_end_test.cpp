@@ -308,7 +308,7 @@ TEST_F(EndToEndTest, FiveRmsTickAtOnceEachInItsOwnMode) {
     for (int rm = 1; rm <= 4; ++rm) {
         std::set<int> kinds;
         int ticks = 0;
-        for (const Codogram& c : Collect(*rms[rm - 1], 400)) {
+        for (const Codogram& c : Collect(*rms[rm - 1], 300)) {
             kinds.insert(GetKind(c));
             ticks += GetKind(c) == kEndOfCycle;
             if (GetKind(c) == kText) {

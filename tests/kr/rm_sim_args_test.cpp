@@ -89,21 +89,18 @@ TEST(CodogramArgsTest, BadArgumentsAreReportedAndBuildNothing) {
         EXPECT_EQ(c, kr::Codogram()) << bad;
     }
     const std::pair<const char*, const char*> badCommands[] = {
-        {"fly", ""},
-        {"zone-start", "d=2000"},
-        {"zone-start", "d=-1"},
-        {"target-new", "n=1.5"},
-        {"target-new", "n=1000000"},
-        {"target-speed", "speed=5000"},
-        {"raw", "code=16"},
-        {"raw", "digits=1,2,3"},
-        {"raw", "colour=3"},
+        {"fly", "x=1"},          {"zone-start", "d=2000"},    {"zone-start", "d=-1"},
+        {"target-new", "n=1.5"}, {"target-new", "n=1000000"}, {"target-speed", "speed=5000"},
+        {"raw", "code=16"},      {"raw", "digits=1,2,3"},     {"raw", "colour=3"},
     };
     for (const auto& [name, words] : badCommands) {
         QString error;
         const kr::Codogram c = BuildCommand(name, Words(words), &error);
         EXPECT_FALSE(error.isEmpty()) << name << " " << words;
         EXPECT_EQ(c, kr::Codogram()) << name << " " << words;
+        if (QLatin1String(name) == "fly") {
+            EXPECT_EQ(error, "unknown command \"fly\"");
+        }
     }
 }
 

@@ -109,9 +109,9 @@ private:
 };
 
 QString SentLine(const Action& action, const kr::Codogram& c, bool raw) {
-    return QStringLiteral("sent %1: %2")
-        .arg(action.settings ? QStringLiteral("settings") : action.name,
-             rmsim::DescribeCodogram(c, raw));
+    const QString what = rmsim::DescribeCodogram(c, raw);
+    return action.settings ? QStringLiteral("sent ") + what
+                           : QStringLiteral("sent %1 as %2").arg(action.name, what);
 }
 
 // One line typed in interactive mode: "settings K=V ...", "command NAME K=V ...",
