@@ -16,6 +16,9 @@
 
 namespace {
 
+// After this long without a block a registered rm-sim says why that may be.
+constexpr qint64 kSilenceNoteMs = 2000;
+
 void Print(const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
@@ -90,7 +93,7 @@ public:
             return c;
         }
         if (action.name.isEmpty()) {
-            *error = QStringLiteral("--command needs a name; see rm-sim --help");
+            *error = QStringLiteral("a command needs a name; see rm-sim --help");
             return std::nullopt;
         }
         const bool hasMode = std::any_of(words.begin(), words.end(),
@@ -228,11 +231,12 @@ int main(int argc, char** argv) {
     for (const Action& action : actions) {
         QString error;
         const auto c = builder.build(action, &error);
-        if (!c)
-            return Fail(
-                (action.settings ? QStringLiteral("--settings: ") : QStringLiteral("--command ")) +
-                    error,
-                2);
+        if (!c) {
+            const QString option = action.settings         ? QStringLiteral("--settings: ")
+                                   : action.name.isEmpty() ? QString()
+                                                           : QStringLiteral("--command ");
+            return Fail(option + error, 2);
+        }
         codograms.append({action, *c});
     }
     int rm = -1;
@@ -295,10 +299,18 @@ int main(int argc, char** argv) {
                   .arg(line));
     };
     int received = 0;
+    bool noted = rm < 0;
     while (client.isConnected() && (count <= 0 || received < count)) {
+        if (!noted && received == 0 && clock.elapsed() >= kSilenceNoteMs) {
+            noted = true;
+            Print(
+                QStringLiteral("note: nothing received yet; KR sends nothing to an RM whose "
+                               "mode is not set (send --settings mode=0, 1, 3 or 4) and "
+                               "nothing to a connection left unregistered"));
+        }
         const qint64 left = seconds > 0 ? qint64(seconds * 1000) - clock.elapsed() : 1000;
         if (left <= 0) break;
-        const auto payload = client.readBlock(int(std::min<qint64>(left, 1000)));
+        const auto payload = client.readBlock(int(std::min<qint64>(left, 500)));
         if (!payload) continue;
         ++received;
         if (quiet && rmsim::IsRepeatedEveryTick(*payload)) continue;
