@@ -110,6 +110,9 @@ protected:
     // codogram) so that a point at `azimuth` is at beam offset r (azimuth - angle + 90) now;
     // r then falls by 36 degrees a second.
     void aimSweep(RmClient& rm, int azimuth, int r) {
+        // The clock's angle drops by 360 when it wraps, which would throw r a turn away; aim
+        // only when the next wrap is more than the few ticks ahead that taking the aim needs.
+        while (ClockAngle(ClockMs()) >= 330) QTest::qWait(50);
         const int offset = azimuth + 90 - r - ClockAngle(ClockMs());
         dir_.write("stations.txt", {QStringLiteral("%1 0 0 0").arg(offset)});
         rm.sendCodogram(Settings("mode=1 c=3"));
