@@ -110,9 +110,9 @@ TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
         ASSERT_FALSE(bytes.isEmpty()) << "missing or empty";
         EXPECT_TRUE(bytes.endsWith("\r\n"));
         for (qsizetype i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
-            if (bytes[i] == '\r')
-                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
+            const bool lf = bytes[i] == '\n', cr = bytes[i] == '\r';
+            ASSERT_TRUE(!lf || (i > 0 && bytes[i - 1] == '\r')) << "bare LF at " << i;
+            ASSERT_TRUE(!cr || (i + 1 < bytes.size() && bytes[i + 1] == '\n')) << "bare CR at " << i;
         }
         const QString text = common::decodeCp1251(bytes);
         EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
