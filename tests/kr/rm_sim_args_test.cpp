@@ -139,6 +139,12 @@ TEST(DecoderTest, AnswersEchoesAndTargetsAreRecognised) {
         DescribeCodogram(Point({'H', 'i'})),
         "point (kind 3): az 350.0, d 100.0, rotation 0, large 0, flag 0, \"Hi\\x00\\x00\\x00\"");
 
+    const kr::Codogram line =
+        kr::MakeLineCodogram(219.3, 1421.3, 218.2, 54.3, 1, 2, true, kr::kPolarForm);
+    EXPECT_EQ(DescribeCodogram(line).toStdString(),
+              "line (kind 5): start az 219.3, d 1421.2, heading 218.2, length 54.3, type 2, "
+              "lighting 1");
+
     kr::Target t;
     t.number = 12;
     t.azimuth = 45;

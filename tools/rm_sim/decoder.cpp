@@ -190,6 +190,24 @@ QString CommandDetails(const Codogram& c) {
         .arg(flags.isEmpty() ? QStringLiteral("none") : flags.join(u' '));
 }
 
+// Heading and length back from the line fields: |cos| as k steps of 1/128 plus f of 1/2048
+// (word 3 chars 1-7 and 20-23), |sin| in 1/2048 (chars 9-19), the signs in chars 0 and 8;
+// the length as L1 steps of 6.4 (word 1 chars 0-7) plus L2 of 0.1 (word 2 chars 0-5).
+QString LineDetails(const Codogram& c) {
+    const double cosine = (c.isSet(3, 0) ? -1 : 1) *
+                          (ReadField(c, 3, 1, 7) / 128.0 + ReadField(c, 3, 20, 23) / 2048.0);
+    const double sine = (c.isSet(3, 8) ? -1 : 1) * (ReadField(c, 3, 9, 19) / 2048.0);
+    double heading = std::atan2(sine, cosine) * 180 / M_PI;
+    if (heading < 0) heading += 360;
+    const double length = ReadField(c, 1, 0, 7) * 6.4 + ReadField(c, 2, 0, 5) * 0.1;
+    return QStringLiteral("start %1, heading %2, length %3, type %4, lighting %5")
+        .arg(PositionText(c))
+        .arg(heading, 0, 'f', 1)
+        .arg(length, 0, 'f', 1)
+        .arg(ReadField(c, 0, 0, 4))
+        .arg(c.isSet(0, 7));
+}
+
 QString Details(const Codogram& c, int kind) {
     switch (kind) {
         case kr::kSettings:
@@ -201,10 +219,7 @@ QString Details(const Codogram& c, int kind) {
         case kr::kText:
             return TextDetails(c);
         case kr::kLine:
-            return QStringLiteral("start %1, type %2, lighting %3")
-                .arg(PositionText(c))
-                .arg(ReadField(c, 0, 0, 4))
-                .arg(c.isSet(0, 7));
+            return LineDetails(c);
         case kr::kTargetNew:
         case kr::kTargetOther:
             return TargetDetails(c);
