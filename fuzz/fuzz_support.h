@@ -1,12 +1,14 @@
-// Helpers shared by the fuzz targets: a scratch working folder that lives for the whole run,
-// raw file writes (replaced atomically, so each write gets a new inode and no cached read of
-// an older content is possible), and an invariant check that stops the fuzzer with a report.
+// Helpers shared by the fuzz targets: a scratch working folder that lives for the whole run
+// (in memory when /dev/shm is there), raw file writes (written beside and renamed over, so each
+// write gets a new inode and no cached read of an older content is possible; no sync, which
+// would cost more than the code under test), and an invariant check that stops the fuzzer
+// with a report.
 #pragma once
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,9 @@ namespace fuzz {
 // live in the folder's siblings) and makes it the working directory. Call once, from
 // LLVMFuzzerInitialize; the folder is removed at exit.
 inline QString EnterScratchFolder(const QString& subPath = QString()) {
-    static QTemporaryDir root;
+    static QTemporaryDir root(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                  ? QStringLiteral("/dev/shm/kr1-fuzz-XXXXXX")
+                                  : QDir::tempPath() + QStringLiteral("/kr1-fuzz-XXXXXX"));
     const QString work = subPath.isEmpty() ? root.path() : root.filePath(subPath);
     QDir().mkpath(work);
     QDir::setCurrent(work);
@@ -27,8 +31,12 @@ inline QString EnterScratchFolder(const QString& subPath = QString()) {
 // Replaces the file (relative to the working directory) with exactly these bytes.
 inline void WriteRaw(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString beside = path + QStringLiteral(".new");
+    QFile file(beside);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(beside).constData(),
+                                QFile::encodeName(path).constData()) != 0) {
         std::fprintf(stderr, "fuzz: cannot write %s\n", qPrintable(path));
         std::abort();
     }
