@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const qsizetype anchor = parts.first().startsWith(u':') ? 1 : 0;
         FUZZ_CHECK(resolved.split(u'/', Qt::SkipEmptyParts).size() == parts.size() + anchor);
     }
-    if (QFileInfo::exists(normalised)) FUZZ_CHECK(QFileInfo::exists(resolved));
+    // Asked with a "./" in front, so that Qt does not take ":..." for one of its resources.
+    const QString asFile = normalised.startsWith(u'/') ? normalised : QStringLiteral("./") + normalised;
+    if (QFileInfo::exists(asFile)) FUZZ_CHECK(QFileInfo::exists(resolved));
     return 0;
 }
