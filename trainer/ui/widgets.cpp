@@ -1,7 +1,6 @@
 #include "trainer/ui/widgets.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QFile>
 #include <QHash>
 #include <QMouseEvent>
@@ -33,7 +32,8 @@ MouseRelay* MouseRelay::of(QWidget* widget) {
 bool MouseRelay::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
-        case QEvent::MouseButtonPress: {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {  // a fast second click is another press
             auto* e = static_cast<QMouseEvent*>(event);
             pressedInside_ = true;
             Q_EMIT pressed(e->globalPosition().toPoint());
@@ -97,11 +97,35 @@ void Form::setColourKey(QColor key) {
     if (isVisible()) updateShape();
 }
 
+namespace {
+
+// The region of the image whose pixels are not the key colour, as runs along each row.
+QRegion regionWithout(const QImage& image, QRgb key) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb opaqueKey = key | 0xff000000u;
+    QList<QRect> runs;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        int x = 0;
+        while (x < rgb.width()) {
+            while (x < rgb.width() && (row[x] | 0xff000000u) == opaqueKey) ++x;
+            const int start = x;
+            while (x < rgb.width() && (row[x] | 0xff000000u) != opaqueKey) ++x;
+            if (x > start) runs.append(QRect(start, y, x - start, 1));
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    return region;
+}
+
+}  // namespace
+
 void Form::updateShape() {
     if (!key_.isValid()) return;
-    const QImage image = grab().toImage();
-    const QImage mask = image.createMaskFromColor(key_.rgb(), Qt::MaskInColor);
-    setMask(QBitmap::fromImage(mask));
+    QImage shown = grab().toImage();
+    if (shown.size() != size()) shown = shown.scaled(size());  // high-density screens
+    setMask(regionWithout(shown, key_.rgb()));
 }
 
 void Form::showOnTop() {

@@ -77,7 +77,9 @@ TEST_F(LampWindow, FreeRunBlinksAndStopFreezesIt) {
     EXPECT_EQ(c.state.RunLength, -1);
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(c.state.LampLevels[i], std::to_string(3 * LineValue(frozen[i]))) << i;
-        if (frozen[i] == "1") EXPECT_EQ(picture(i), kPhotoDir + "lamp_A_sharp_light.bmp");
+        if (frozen[i] == "1") {
+            EXPECT_EQ(picture(i), kPhotoDir + "lamp_A_sharp_light.bmp");
+        }
     }
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join('\n').toStdString();
 }

@@ -8,65 +8,41 @@
 
 #include "common/cp1251.h"
 #include "tests/trainer/trainer_fixture.h"
+#include "trainer/checks/checks.h"
+#include "trainer/checks/recognition_table.h"
 #include "trainer/windows/check_menu_form.h"
 
 namespace trainer::test {
 namespace {
 
-// The code words of the recognition table (bit n is switch n) and the console state each
-// group of rows needs besides them.
-struct Row {
-    quint32 value;
-    quint32 mask;
-    const char* program;  // outcome file base name, nullptr when none
-};
-const QMap<int, Row> kRows = {
-    {1, {0x006D0000, 0xFFFFF600, "KR_1_FULL"}},
-    {2, {0x0B1D0000, 0xFFFFF6DE, "KR_1_SHORT"}},
-    {3, {0x0009C000, 0xFFFFE79F, nullptr}},
-    {4, {0x30640000, 0xFFFFFFFF, nullptr}},
-    {5, {0x0009C400, 0xFFFFFFFF, "UAS_UPO"}},
-    {6, {0x0009C800, 0xFFFFFFFF, "UOI_UAS"}},
-    {7, {0x0009C802, 0xFFFFFFFF, "UOI_EQUIPMENT"}},
-    {8, {0x0009C860, 0xFFFFFFFF, "UUV1"}},
-    {9, {0x0009D460, 0xFFFFFFFF, "UUV2"}},
-    {10, {0x0009D000, 0xFFFFFFFF, "USDK_UAS_BO"}},
-    {11, {0x0009D800, 0xFFFFFFFF, "USDK_UAS_BSKP"}},
-    {12, {0x0009C840, 0xFFFFFFFF, "UAS_USP"}},
-    {13, {0x0009D460, 0xFFFFFFFF, "UAS_AZPU"}},
-    {14, {0x0371C001, 0xFFFFFFFF, nullptr}},
-    {15, {0x0371C040, 0xFFFFFFFF, nullptr}},
-    {16, {0x0011C000, 0xFFFFFFFF, nullptr}},
-    {17, {0x00006001, 0xFFFFFFFF, "USDK_BO"}},
-    {18, {0x00002002, 0xFFFFFFFF, "USDK_BSKP_UPR"}},
-    {19, {0x00006010, 0xFFFFFFFF, "USDK_BNF"}},
-    {20, {0x00FF6080, 0xFFFFFFFF, "USDK_BSKP"}},
-    {21, {0x00212400, 0xFFFFFFFF, "USDK_STLK_AMZ"}},
-    {22, {0x00016400, 0xFFFFFFFF, "USDK_1st_CHANNEL"}},
-    {23, {0x0371C001, 0xFFFFFFFF, nullptr}},
-    {24, {0x0371C040, 0xFFFFFFFF, nullptr}},
-    {25, {0x6D9D0110, 0xFFFFFF3F, "DZU_U_"}},
-    {26, {0x5E9D0110, 0xFFFFFF3F, "DZU_C_"}},
-    {27, {0x721D0100, 0xFFFFFF3F, "OZU_SHP_"}},
-    {28, {0x529D0100, 0xFFFFFF3F, "OZU_AT_"}},
-};
-
-bool bit(quint32 word, int n) {
-    return (word >> n) & 1u;
+// Sets the console up the way the help texts tell the trainee (power on, НУ, the code word,
+// ЗАП ССП, АВТОМ on; the memory tests also ЗАП ОР with the selector at ВР) and runs the
+// recognisers as ПУСК does. Returns R.
+int startCheck(Console& c, quint32 word, bool memoryTest) {
+    c.state.PShelfOn = 1;
+    c.state.NuPressed = 1;
+    c.state.ZapSspPressed = 1;
+    c.state.AutomOn = 1;
+    if (memoryTest) {
+        c.state.ZapOrPressed = 1;
+        c.state.SelectorPosition = 2;
+    }
+    for (int n = 0; n < 32; ++n) c.state.SwitchRegister[n] = (word >> n & 1u) ? "1" : "0";
+    return RunRecognizers(c);
 }
 
-// The console as the help texts set it up: АВТОМ on; the memory tests with ЗАП ОР pressed
-// and the selector at ВР, every other check without ЗАП ОР.
-bool accepts(int row, quint32 word, bool memoryTest) {
-    const Row& r = kRows[row];
-    if ((word & r.mask) != r.value) return false;
-    if ((row >= 25) != memoryTest) return false;
-    if (row == 3) {
-        const int set = bit(word, 5) << 3 | bit(word, 6) << 2 | bit(word, 11) << 1 | bit(word, 12);
-        return set == 0b0101 || set == 0b0111 || set == 0b1001 || set == 0b1010 || set == 0b1011;
-    }
-    if (row == 27 || row == 28) return bit(word, 6) != bit(word, 7);
-    return true;
+std::string bits(const Lines<kLamps>& lines) {
+    std::string text;
+    for (const Line& line : lines) text += line;
+    return text;
+}
+
+// The registers hold the lamp pattern the row loads.
+bool showsPatternOf(const ConsoleState& s, int row) {
+    const LampPattern& p = LampPatternAt(RecognitionRowAt(row).pattern);
+    return bits(s.OrRegister) == PatternBits(p.orRegister) &&
+           bits(s.VrRegister) == PatternBits(p.vrRegister) &&
+           bits(s.RrRegister) == PatternBits(p.rrRegister);
 }
 
 // The rows a help file's check is made of (empty: the item has no check program).
@@ -134,9 +110,9 @@ TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
         ASSERT_FALSE(bytes.isEmpty()) << "missing or empty";
         EXPECT_TRUE(bytes.endsWith("\r\n"));
         for (qsizetype i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at " << i;
-            if (bytes[i] == '\r')
-                ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "bare CR at " << i;
+            const bool lf = bytes[i] == '\n', cr = bytes[i] == '\r';
+            ASSERT_TRUE(!lf || (i > 0 && bytes[i - 1] == '\r')) << "bare LF at " << i;
+            ASSERT_TRUE(!cr || (i + 1 < bytes.size() && bytes[i + 1] == '\n')) << "bare CR at " << i;
         }
         const QString text = common::decodeCp1251(bytes);
         EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
@@ -164,13 +140,12 @@ TEST_F(HelpFiles, CodeWordsStartTheirChecks) {
             const std::optional<quint32> word = codeWord(line);
             ASSERT_TRUE(word.has_value()) << "code line not in the fixed form";
             ++codes;
-            for (int row : rows) EXPECT_TRUE(accepts(row, *word, memoryTest)) << "row " << row;
-            // The row that runs last decides the run: it must be one of this check's rows.
-            int last = 0;
-            for (int row : kRows.keys()) {
-                if (accepts(row, *word, memoryTest)) last = row;
-            }
-            EXPECT_TRUE(rows.contains(last)) << "taken over by row " << last;
+            if (rows.isEmpty()) continue;
+            // The row that runs last decides the run: it must be this check's last row.
+            Console console;
+            EXPECT_EQ(startCheck(console, *word, memoryTest), 1) << "no row recognised it";
+            EXPECT_EQ(console.state.RunTick, 0);
+            EXPECT_TRUE(showsPatternOf(console.state, rows.last())) << "taken over by another row";
             if (rows == QList<int>{3}) rmWords.insert(*word);
         }
         EXPECT_EQ(codes > 0, !rows.isEmpty());
@@ -189,10 +164,10 @@ TEST_F(HelpFiles, CodeWordsStartTheirChecks) {
             EXPECT_TRUE(text.contains(QStringLiteral("на ВР")));
         }
         for (int row : rows) {
-            if (kRows[row].program) {
-                EXPECT_TRUE(
-                    text.contains("..\\Recycling\\" + QString::fromLatin1(kRows[row].program)))
-                    << "outcome file of row " << row;
+            const RecognitionRow& r = RecognitionRowAt(row);
+            if (r.hasOutcomeFile()) {
+                const QString name = QString::fromLatin1(r.name.data(), qsizetype(r.name.size()));
+                EXPECT_TRUE(text.contains("..\\Recycling\\" + name)) << "outcome file of row " << row;
             }
         }
     }

@@ -1,0 +1,59 @@
+// KR: the server for the RM workstations.
+//   kr [--headless] [--port P] [--workdir DIR]
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "kr/headless.h"
+
+namespace {
+
+constexpr int kDefaultPort = 2049;
+
+int UsageError(const QString& message) {
+    std::fprintf(stderr, "kr: %s\nTry 'kr --help'.\n", qPrintable(message));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kr"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "KR: TCP server for the RM workstations. RMs connect to port P, SYS clients to P+1."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {QStringLiteral("headless"), QStringLiteral("Run without any window, logging to stderr.")},
+        {QStringLiteral("port"), QStringLiteral("RM port P (1-65534; default 2049)."),
+         QStringLiteral("P"), QString::number(kDefaultPort)},
+        {QStringLiteral("workdir"),
+         QStringLiteral("Change to DIR first (map.dat, stations.txt, kr_sys.log live there)."),
+         QStringLiteral("DIR")},
+    });
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        return UsageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    }
+    bool ok = false;
+    const int port = parser.value(QStringLiteral("port")).toInt(&ok);
+    if (!ok || port < 1 || port > 65534) {
+        return UsageError(QStringLiteral("invalid port '%1' (1-65534)")
+                              .arg(parser.value(QStringLiteral("port"))));
+    }
+    if (parser.isSet(QStringLiteral("workdir")) &&
+        !QDir::setCurrent(parser.value(QStringLiteral("workdir")))) {
+        std::fprintf(stderr, "kr: cannot change to directory '%s'\n",
+                     qPrintable(parser.value(QStringLiteral("workdir"))));
+        return 1;
+    }
+    // The windowed program (connection and main dialogs) runs here once it exists; until
+    // then both forms serve headless.
+    return kr::RunHeadless(quint16(port));
+}

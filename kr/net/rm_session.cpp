@@ -1,0 +1,225 @@
+#include "kr/net/rm_session.h"
+
+#include <algorithm>
+
+#include "kr/model/model_hooks.h"
+#include "kr/net/tick_texts.h"
+
+namespace kr {
+namespace {
+
+// The tick timer may fire a little early; a tick that comes this much before its period is
+// still taken, so that timer jitter never skips a whole period.
+constexpr int kTickSlackMs = 10;
+
+bool ModeSendsTexts(int mode) {
+    return mode == 0 || mode == 3 || mode == 4;
+}
+bool ModeSendsEndMarker(int mode) {
+    return mode == 0 || mode == 1 || mode == 3 || mode == 4;
+}
+
+std::array<bool, 5> ConnectedRms(const StationTable& stations) {
+    std::array<bool, 5> connected{};
+    for (int rm = 1; rm <= 5; ++rm) connected[rm - 1] = stations.rmConnected(rm);
+    return connected;
+}
+
+}  // namespace
+
+int SweepAngle(qint64 clockMs) {
+    return int(clockMs * 36 / 1000 % 360);
+}
+
+RmSession::RmSession(ServerState& server, Io io, SessionLimits limits)
+    : server_(server),
+      io_(std::move(io)),
+      limits_(limits),
+      framer_(limits.maxBlockPayload),
+      lastTickMs_(ClockMs()) {}
+
+RmSession::~RmSession() {
+    finish();
+}
+
+void RmSession::start() {
+    std::lock_guard lock(lock_);
+    if (started_) return;
+    started_ = true;
+    send(EncodeTextBlock(kKrHello));
+    writeOut();
+}
+
+void RmSession::receive(const char* data, qsizetype size) {
+    std::lock_guard lock(lock_);
+    if (wantsClose()) return;
+    const bool ok = framer_.feed(data, size);
+    while (framer_.hasPayload() && !wantsClose()) handlePayload(framer_.takePayload());
+    if (!ok && !wantsClose()) {
+        closeWith(Close::Abort, true,
+                  QStringLiteral("block header announces %1 bytes (at most %2 allowed)")
+                      .arg(framer_.rejectedLength())
+                      .arg(limits_.maxBlockPayload));
+    }
+    writeOut();
+}
+
+void RmSession::handlePayload(const QByteArray& payload) {
+    if (!registered_) {
+        handleHello(payload);
+        return;
+    }
+    const QByteArray text = PayloadText(payload);
+    if (text == kKeepGoing) {
+        goOn_ = true;
+    } else if (auto record = DecodeCodogramPayload(payload)) {
+        if (++pendingIncoming_ > limits_.maxPendingIncoming) {
+            closeWith(Close::Abort, true,
+                      QStringLiteral("RM %1 floods the server with codograms").arg(rmNumber_));
+            return;
+        }
+        record->rm = rmNumber_;
+        std::lock_guard incoming(server_.incoming.mutex);
+        server_.incoming.items.push_back(*record);
+    }
+}
+
+void RmSession::handleHello(const QByteArray& payload) {
+    const QByteArray hello(kRmHello);
+    if (!payload.startsWith(hello)) {
+        send(EncodeTextBlock(kRejection));
+        closeWith(Close::Graceful, false, QStringLiteral("unrecognized first block, rejected"));
+        return;
+    }
+    const int rm = payload.size() > hello.size() ? payload[hello.size()] - '0' : -1;
+    if (!server_.stations.registerIfFree(kRmKind, rm, presence_)) {
+        log(false,
+            QStringLiteral("hello for RM %1 left unregistered (number taken or not 1-5)").arg(rm));
+        return;
+    }
+    registered_ = true;
+    rmNumber_ = rm;
+    settings_.rmNumber = rm;
+    presence_->setState(1);
+    log(false, QStringLiteral("RM %1 registered").arg(rm));
+}
+
+void RmSession::tick() {
+    std::lock_guard lock(lock_);
+    if (wantsClose() || !registered_ || !goOn_ || presence_->state() != 1) return;
+    const qint64 now = ClockMs();
+    if (now - lastTickMs_ < limits_.tickIntervalMs - kTickSlackMs) return;
+    lastTickMs_ = now;
+
+    TickContext ctx{server_, settings_,
+                    [this](const QByteArray& text) { send(EncodeTextBlock(text)); }};
+    interpretIncoming(ctx);
+    MaintainTargets(ctx);
+    RunSweep(ctx, SweepAngle(ClockMs()) + settings_.angleOffset);
+
+    const int mode = settings_.mode;
+    if (mode == 0 && rmNumber_ == server_.mapRm.load()) queueMap();
+    {
+        std::lock_guard outgoing(server_.outgoing.mutex);
+        queueTextsAndMarkers(mode);
+        flushOutgoing();
+    }
+    writeOut();
+}
+
+void RmSession::interpretIncoming(TickContext& ctx) {
+    std::lock_guard incoming(server_.incoming.mutex);
+    auto& items = server_.incoming.items;
+    std::vector<Codogram> mine;
+    for (auto it = items.begin(); it != items.end();) {
+        if (it->rm == rmNumber_) {
+            mine.push_back(*it);
+            it = items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    pendingIncoming_ = 0;
+    for (const Codogram& record : mine) InterpretCodogram(ctx, record);
+}
+
+void RmSession::queueMap() {
+    std::lock_guard outgoing(server_.outgoing.mutex);
+    std::lock_guard map(server_.map.mutex);
+    for (Codogram record : server_.map.items) {
+        record.rm = rmNumber_;
+        server_.outgoing.items.push_back(record);
+    }
+}
+
+// Called with the outgoing queue locked.
+void RmSession::queueTextsAndMarkers(int mode) {
+    auto& queue = server_.outgoing.items;
+    if (ModeSendsTexts(mode)) {
+        const auto uptime = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - server_.started);
+        for (const Codogram& text :
+             MakeTickTexts(rmNumber_, uptime.count(), ConnectedRms(server_.stations))) {
+            queue.push_back(text);
+        }
+    }
+    if (mode == 3) queue.push_back(MakeMarkerCodogram(kMode3Marker, rmNumber_));
+    if (mode == 4) {
+        queue.push_back(MakeMarkerCodogram(kMode4Marker, rmNumber_));
+        sendTestCodograms();
+    }
+    if (ModeSendsEndMarker(mode)) queue.push_back(MakeMarkerCodogram(kEndOfCycle, rmNumber_));
+}
+
+void RmSession::sendTestCodograms() {
+    std::lock_guard test(server_.test.mutex);
+    for (const Codogram& record : server_.test.items) send(EncodeCodogramBlock(record));
+}
+
+// Sends and removes the queued records meant for this RM; the others wait for their RM.
+void RmSession::flushOutgoing() {
+    auto& queue = server_.outgoing.items;
+    const auto mine = [this](const Codogram& c) { return c.rm == rmNumber_; };
+    for (const Codogram& record : queue) {
+        if (mine(record)) send(EncodeCodogramBlock(record));
+    }
+    queue.erase(std::remove_if(queue.begin(), queue.end(), mine), queue.end());
+}
+
+void RmSession::writeOut() {
+    if (out_.isEmpty()) return;
+    const bool ok = io_.write(out_);
+    out_.clear();
+    if (!ok && !wantsClose()) {
+        closeWith(Close::Abort, true,
+                  QStringLiteral("peer does not read; more than %1 bytes wait to be sent")
+                      .arg(limits_.maxUnsentBytes));
+    }
+}
+
+void RmSession::finish() {
+    std::lock_guard lock(lock_);
+    if (finished_) return;
+    finished_ = true;
+    if (!registered_) return;
+    const auto mine = [this](const Codogram& c) { return c.rm == rmNumber_; };
+    for (CodogramList* list : {&server_.incoming, &server_.outgoing}) {
+        std::lock_guard guard(list->mutex);
+        std::erase_if(list->items, mine);
+    }
+    presence_->setState(0);
+    server_.stations.unregisterIf(kRmKind, rmNumber_, presence_.get());
+    registered_ = false;
+    log(false, QStringLiteral("RM %1 disconnected").arg(rmNumber_));
+}
+
+void RmSession::closeWith(Close how, bool error, const QString& why) {
+    close_ = how;
+    log(error, QStringLiteral("closing connection: %1").arg(why));
+}
+
+void RmSession::log(bool error, const QString& text) const {
+    if (io_.log) io_.log(error, QStringLiteral("[%1] %2").arg(io_.peer, text));
+}
+
+}  // namespace kr

@@ -1,0 +1,72 @@
+// The headless program: it serves, refuses a port already taken with status 1, and ends
+// with status 0 on SIGTERM. Skipped when the kr executable has not been built (the
+// ThreadSanitizer build makes only the tests).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+#include "tools/rm_sim/rm_client.h"
+
+namespace {
+
+// The staged kr: under KR1_STAGE_DIR when set, else beside the tests' build folder.
+QString KrProgram() {
+    QString stage = qEnvironmentVariable("KR1_STAGE_DIR");
+    if (stage.isEmpty())
+        stage = QCoreApplication::applicationDirPath() + QStringLiteral("/../stage");
+    const QString program = stage + QStringLiteral("/kr/kr");
+    return QFileInfo(program).isExecutable() ? program : QString();
+}
+
+TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
+    const QString program = KrProgram();
+    if (program.isEmpty()) GTEST_SKIP() << "kr is not built";
+    QTemporaryDir dir;
+    QProcess kr;
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
+        const auto candidate = quint16(20000 + QRandomGenerator::global()->bounded(40000));
+        kr.start(program,
+                 {"--headless", "--port", QString::number(candidate), "--workdir", dir.path()});
+        ASSERT_TRUE(kr.waitForStarted());
+        QByteArray log;
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                log += kr.readAllStandardError();
+                return kr.state() != QProcess::Running || log.contains("listening");
+            },
+            5000);
+        if (listening && kr.state() == QProcess::Running) port = candidate;
+    }
+    ASSERT_NE(port, 0);
+
+    rmsim::RmClient rm;
+    EXPECT_TRUE(rm.connectAndRegister(QStringLiteral("127.0.0.1"), port, 2));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto answer = rmsim::QuerySys(QStringLiteral("127.0.0.1"), port + 1);
+            return answer && *answer == QByteArray("\x00\x01\x00\x00\x00", 5);
+        },
+        5000));
+
+    QProcess second;
+    second.start(program, {"--headless", "--port", QString::number(port)});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));
+
+    ::kill(pid_t(kr.processId()), SIGTERM);
+    ASSERT_TRUE(kr.waitForFinished(5000));
+    EXPECT_EQ(kr.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kr.exitCode(), 0);
+    EXPECT_TRUE(rm.waitForClosed());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kr_sys.log"))));
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// End-to-end: a KrServer on 127.0.0.1 and rm-sim clients over real TCP.
+#include "kr/net/kr_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <mutex>
+
+#include "kr/net/protocol.h"
+#include "tools/rm_sim/rm_client.h"
+
+namespace kr {
+namespace {
+
+using rmsim::RmClient;
+
+const QString kHost = QStringLiteral("127.0.0.1");
+
+class KrServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SessionLimits limits;
+        limits.helloTimeoutMs = 400;
+        limits.maxConnections = 6;
+        limits.maxUnsentBytes = 64 * 1024;
+        startServer(limits);
+    }
+
+    void startServer(const SessionLimits& limits) {
+        server_ = std::make_unique<KrServer>(KrServerOptions{limits, dir_.path()});
+        QObject::connect(
+            server_.get(), &KrServer::logMessage, server_.get(),
+            [this](bool error, const QString&) {
+                std::lock_guard lock(logMutex_);
+                errors_ += error;
+            },
+            Qt::DirectConnection);
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            const auto port = quint16(20000 + QRandomGenerator::global()->bounded(40000));
+            if (server_->start(port)) {
+                errors_ = 0;
+                return;
+            }
+        }
+        FAIL() << "no free pair of ports";
+    }
+
+    int errors() {
+        std::lock_guard lock(logMutex_);
+        return errors_;
+    }
+    ServerState& state() { return server_->state(); }
+    quint16 port() const { return server_->rmPort(); }
+    bool connected(int rm) { return state().stations.rmConnected(rm); }
+
+    // A client registered as `rm`, once the server has taken it.
+    std::unique_ptr<RmClient> registered(int rm) {
+        auto client = std::make_unique<RmClient>();
+        EXPECT_TRUE(client->connectAndRegister(kHost, port(), rm));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connected(rm); }, 3000)) << "RM " << rm;
+        return client;
+    }
+    void queue(const Codogram& c) {
+        std::lock_guard lock(state().outgoing.mutex);
+        state().outgoing.items.push_back(c);
+    }
+    int queuedFor(int rm) {
+        std::lock_guard lock(state().outgoing.mutex);
+        return int(std::count_if(state().outgoing.items.begin(), state().outgoing.items.end(),
+                                 [rm](const Codogram& c) { return c.rm == rm; }));
+    }
+    int incomingFrom(int rm) {
+        std::lock_guard lock(state().incoming.mutex);
+        return int(std::count_if(state().incoming.items.begin(), state().incoming.items.end(),
+                                 [rm](const Codogram& c) { return c.rm == rm; }));
+    }
+    // Stops RM `rm` from ticking, so what it sends stays in IncomingCodograms.
+    void pause(int rm) { state().stations.find(kRmKind, rm)->setState(0); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<KrServer> server_;
+    std::mutex logMutex_;
+    int errors_ = 0;
+};
+
+Codogram Tagged(int rm, int bit) {
+    Codogram c;
+    c.rm = rm;
+    c.set(3, bit);
+    return c;
+}
+
+TEST_F(KrServerTest, HelloIsExactAndRegistrationTakesOneRmPerNumber) {
+    RmClient raw;
+    ASSERT_TRUE(raw.connectTo(kHost, port()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raw.socket().bytesAvailable() >= 29; }, 3000));
+    EXPECT_EQ(raw.socket().read(29), QByteArray("\x19\x00\x00\x00KR protocol 1.2, hello!\n", 29));
+    EXPECT_TRUE(raw.staysSilent(150));  // the hello comes once
+
+    ASSERT_TRUE(raw.sendHello(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(3); }, 3000));
+
+    RmClient duplicate, outOfRange;
+    ASSERT_TRUE(duplicate.connectAndRegister(kHost, port(), 3));
+    ASSERT_TRUE(outOfRange.connectAndRegister(kHost, port(), 7));
+    EXPECT_TRUE(duplicate.staysSilent(300));
+    EXPECT_TRUE(outOfRange.staysSilent(10));
+    EXPECT_EQ(server_->connectedRms(), (std::array<bool, 5>{false, false, true, false, false}));
+    EXPECT_EQ(server_->connectionCount(), 3);
+}
+
+TEST_F(KrServerTest, OtherFirstBlockIsRejectedAndClosed) {
+    RmClient client;
+    ASSERT_TRUE(client.connectTo(kHost, port()));
+    ASSERT_TRUE(client.readHello());
+    ASSERT_TRUE(client.sendBlock(QByteArray("I am an RM\0", 11)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.socket().bytesAvailable() >= 47; }, 3000));
+    EXPECT_EQ(client.socket().read(4), QByteArray("\x2b\x00\x00\x00", 4));
+    EXPECT_EQ(client.socket().read(43),
+              QByteArray("Unrecognized response, closing connection\n", 43));
+    EXPECT_TRUE(client.waitForClosed());
+}
+
+TEST_F(KrServerTest, BlocksAreReassembledAcrossAndWithinSegments) {
+    auto rm = registered(3);
+    pause(3);
+    rm->socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const QByteArray block = EncodeCodogramBlock(Tagged(2, 5), kRmDirection);
+    for (char byte : block) {
+        ASSERT_TRUE(rm->sendBytes(QByteArray(1, byte)));
+        QTest::qWait(1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return incomingFrom(3) == 1; }, 3000));
+    {
+        std::lock_guard lock(state().incoming.mutex);
+        EXPECT_EQ(state().incoming.items.front().words, Tagged(2, 5).words);
+    }
+    // A keep-going line, two codograms and half of a third in one segment.
+    ASSERT_TRUE(rm->sendBytes(EncodeTextBlock(kKeepGoing) + block + block + block.left(60)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return incomingFrom(3) == 3; }, 3000));
+    ASSERT_TRUE(rm->sendBytes(block.mid(60)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return incomingFrom(3) == 4; }, 3000));
+}
+
+TEST_F(KrServerTest, GarbageAndOversizedHeadersCloseOnlyTheirConnection) {
+    auto good = registered(1);
+    RmClient http, huge;
+    ASSERT_TRUE(http.connectTo(kHost, port()));
+    ASSERT_TRUE(huge.connectAndRegister(kHost, port(), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(2); }, 3000));
+    ASSERT_TRUE(http.sendBytes("GET / HTTP/1.1\r\nHost: kr\r\n\r\n"));
+    ASSERT_TRUE(huge.sendBytes(QByteArray("\xff\xff\xff\x7f", 4)));
+    EXPECT_TRUE(http.waitForClosed());
+    EXPECT_TRUE(huge.waitForClosed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !connected(2); }, 3000));
+    EXPECT_GE(errors(), 2);
+
+    queue(Tagged(1, 7));
+    const auto received = good->readCodogram();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->words, Tagged(1, 7).words);
+    EXPECT_TRUE(connected(1));
+}
+
+TEST_F(KrServerTest, SysAnswerListsConnectedRmsAfterItsDelay) {
+    auto one = registered(1);
+    auto four = registered(4);
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = rmsim::QuerySys(kHost, server_->sysPort());
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, QByteArray("\x01\x00\x00\x01\x00", 5));
+    EXPECT_GE(elapsed, 250);  // the answer is delayed, never early
+
+    QFile log(dir_.filePath(QStringLiteral("kr_sys.log")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() > 0; }, 1000));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray journal = log.readAll();
+    EXPECT_TRUE(journal.contains("OnAccept\r\nCSysSocket\r\nOnReceive\r\nData:::: get rm list\r\n"))
+        << journal.constData();
+}
+
+TEST_F(KrServerTest, EachRmReceivesOnlyItsOwnRecordsAndNoTextsInModeFive) {
+    auto three = registered(3);
+    auto four = registered(4);
+    queue(Tagged(4, 1));
+    queue(Tagged(5, 2));
+    queue(Tagged(3, 3));
+    const auto forThree = three->readCodogram();
+    const auto forFour = four->readCodogram();
+    ASSERT_TRUE(forThree && forFour);
+    EXPECT_EQ(forThree->words, Tagged(3, 3).words);
+    EXPECT_EQ(forFour->words, Tagged(4, 1).words);
+    EXPECT_TRUE(three->staysSilent(250));  // mode 5: no texts, no markers
+    EXPECT_EQ(queuedFor(5), 1);            // RM 5 is not connected: its record waits
+
+    auto five = registered(5);
+    const auto forFive = five->readCodogram();
+    ASSERT_TRUE(forFive);
+    EXPECT_EQ(forFive->words, Tagged(5, 2).words);
+}
+
+TEST_F(KrServerTest, EndingSessionDropsItsRecordsAndFreesItsNumber) {
+    auto two = registered(2);
+    pause(2);
+    queue(Tagged(2, 4));
+    ASSERT_TRUE(two->sendCodogram(Tagged(9, 9)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return incomingFrom(2) == 1; }, 3000));
+    two->disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().stations.find(kRmKind, 2); }, 3000));
+    EXPECT_EQ(queuedFor(2), 0);
+    EXPECT_EQ(incomingFrom(2), 0);
+    auto again = registered(2);
+    EXPECT_TRUE(connected(2));
+}
+
+TEST_F(KrServerTest, SilentCappedAndStalledClientsAreDisconnected) {
+    RmClient silent;
+    ASSERT_TRUE(silent.connectTo(kHost, port()));
+    EXPECT_TRUE(silent.readHello());
+    EXPECT_TRUE(silent.waitForClosed(3000));  // hello timeout 400 ms
+
+    std::vector<std::unique_ptr<RmClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<RmClient>());
+        ASSERT_TRUE(clients.back()->connectTo(kHost, port()));
+        ASSERT_TRUE(clients.back()->readHello());
+    }
+    RmClient extra;
+    ASSERT_TRUE(extra.connectTo(kHost, port()));
+    EXPECT_TRUE(extra.waitForClosed());  // over the cap of 6
+    clients.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 0; }, 3000));
+
+    auto stalled = registered(1);
+    stalled->socket().setReadBufferSize(16);
+    // Keep the queue busy for RM 1 until the server gives up on it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < 100; ++i) queue(Tagged(1, 0));
+            return !connected(1);
+        },
+        5000));
+    EXPECT_LT(queuedFor(1) * 128, 4 * 1024 * 1024);
+}
+
+TEST_F(KrServerTest, StopClosesEveryConnectionAndBindFailureIsReported) {
+    auto one = registered(1);
+    RmClient other;
+    ASSERT_TRUE(other.connectTo(kHost, port()));
+    KrServer second;
+    QString error;
+    EXPECT_FALSE(second.start(port(), &error));
+    EXPECT_TRUE(error.contains(QString::number(port()))) << error.toStdString();
+    EXPECT_FALSE(second.isListening());
+
+    server_->stop();
+    EXPECT_EQ(server_->connectionCount(), 0);
+    EXPECT_TRUE(one->waitForClosed());
+    EXPECT_TRUE(other.waitForClosed());
+    EXPECT_FALSE(connected(1));
+}
+
+}  // namespace
+}  // namespace kr

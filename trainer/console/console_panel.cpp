@@ -1,0 +1,235 @@
+#include "trainer/console/console_panel.h"
+
+#include "trainer/checks/checks.h"
+
+namespace trainer {
+namespace {
+
+constexpr std::array<bool, kBitSwitches> kDarkBits = [] {
+    std::array<bool, kBitSwitches> dark{};
+    for (int bit : {0, 1, 5, 6, 7, 11, 12, 16, 20, 21, 22, 26, 27, 28}) dark[bit] = true;
+    return dark;
+}();
+
+template <std::size_t N>
+std::array<std::string, N> numberedNames(const char* prefix, int first) {
+    std::array<std::string, N> names;
+    for (std::size_t i = 0; i < N; ++i) names[i] = prefix + std::to_string(first + int(i));
+    return names;
+}
+
+void show(Console& c, std::string_view control, const char* file) {
+    c.view->loadPicture(control, PhotoPath(file));
+}
+
+const char* pressedPicture(const PictureFamily& family, const ConsoleState& s) {
+    return s.PanelLit ? family.pressed : family.pressedOff;
+}
+
+const KeySpec& spec(Key key) {
+    return kKeys[static_cast<std::size_t>(key)];
+}
+
+void showPressed(Console& c, Key key) {
+    show(c, spec(key).name, pressedPicture(*spec(key).family, c.state));
+}
+
+void trMouseDown(Console& c) {
+    c.state.TrPressed = 1;
+    showPressed(c, Key::tr);
+}
+
+void zap_orMouseDown(Console& c) {
+    c.state.ZapOrPressed = 1;
+    showPressed(c, Key::zap_or);
+    if (c.state.PShelfOn) panelCalls().transferOr(c);
+}
+
+void zap_sspMouseDown(Console& c) {
+    c.state.ZapSspPressed = 1;
+    showPressed(c, Key::zap_ssp);
+    CopySwitchesToVr(c.state);  // whether or not the power is on
+}
+
+void nuMouseDown(Console& c) {
+    ConsoleState& s = c.state;
+    s.NuPressed = 1;
+    s.TrPressed = s.ZapOrPressed = s.ZapSspPressed = 0;
+    showPressed(c, Key::nu);
+    LoadResetPattern(s);
+    s.StepMode = 0;
+    s.StepEnable = 1;
+}
+
+// ПУСК: accepted only with the P shelf on and the console idle or stepping; with ПОУ off it
+// only restores the normal blink.
+void startMouseDown(Console& c) {
+    ConsoleState& s = c.state;
+    showPressed(c, Key::start);
+    const bool idle = s.RunLength == s.RunTick;
+    if (!s.PShelfOn || !(idle || s.StepMode)) return;
+    SetNormalBlink(c);
+    if (!s.PouOn) return;
+    const int recognised = panelCalls().recognize(c);
+    if (recognised == 0 && s.AutomOn == 1) {
+        s.RunLength = 1000;  // free run with random patterns
+        s.RunTick = 0;
+    }
+    if (s.AutomOn == 0 && (recognised != 0 || s.StepMode)) {
+        s.StepMode = 1;
+        s.StepEnable = 1;
+    }
+    s.NuPressed = 0;
+}
+
+void stopMouseDown(Console& c) {
+    showPressed(c, Key::stop);
+    FreezeRun(c.state);
+    c.state.StepMode = 0;
+    c.state.StepEnable = 1;
+}
+
+constexpr std::array<void (*)(Console&), kKeys.size()> kKeyDown{
+    trMouseDown, zap_orMouseDown, zap_sspMouseDown, nuMouseDown, startMouseDown, stopMouseDown};
+
+const ShelfSpec& spec(Shelf shelf) {
+    return kShelves[static_cast<std::size_t>(shelf)];
+}
+
+}  // namespace
+
+QString PhotoPath(const char* file) {
+    return kPhotoDir + QLatin1String(file);
+}
+
+bool IsDarkBit(int bit) {
+    return kDarkBits[bit];
+}
+
+const PictureFamily& BitSwitchFamily(int bit) {
+    return IsDarkBit(bit) ? kDarkFamily : kLightFamily;
+}
+
+const std::string& BitSwitchName(int bit) {
+    static const auto names = numberedNames<kBitSwitches>("b", 0);
+    return names[bit];
+}
+
+const std::string& AddressSwitchName(int index) {
+    static const auto names = numberedNames<kAddressSwitches>("or_adress_", 1);
+    return names[index];
+}
+
+const std::string& LampName(int lamp) {
+    static const auto names = numberedNames<kLamps>("lamp", 0);
+    return names[lamp];
+}
+
+PanelCalls& panelCalls() {
+    static PanelCalls calls{&RunRecognizers, &TransferOrRegister};
+    return calls;
+}
+
+PanelCallsOverride::PanelCallsOverride(PanelCalls calls) : saved_(panelCalls()) {
+    panelCalls() = calls;
+}
+
+PanelCallsOverride::~PanelCallsOverride() {
+    panelCalls() = saved_;
+}
+
+void InitConsole(Console& c) {
+    InitConsoleState(c.state);
+    for (const ShelfSpec& shelf : kShelves) c.view->setControlVisible(shelf.indicator, false);
+    for (int bit = 0; bit < kBitSwitches; ++bit) {
+        show(c, BitSwitchName(bit), BitSwitchFamily(bit).base);
+    }
+    for (Key key : {Key::start, Key::stop, Key::tr, Key::zap_or, Key::zap_ssp}) {
+        show(c, spec(key).name, spec(key).family->base);
+    }
+    for (ModeSwitch m : {ModeSwitch::accident, ModeSwitch::autom, ModeSwitch::chis_zap,
+                         ModeSwitch::chis_scht, ModeSwitch::by_kommand}) {
+        const ModeSwitchSpec& mode = kModeSwitches[static_cast<std::size_t>(m)];
+        show(c, mode.name, mode.family->base);
+    }
+    for (int i = 0; i < kAddressSwitches; ++i) show(c, AddressSwitchName(i), kLightFamily.base);
+    show(c, "pou_otkl", "pou_otkl_up.bmp");
+    show(c, "tumbler", kSelector[0].picture);
+    show(c, spec(Key::nu).name, spec(Key::nu).family->base);
+    for (int lamp = 0; lamp < kLamps; ++lamp) show(c, LampName(lamp), "lamp_A.bmp");
+}
+
+const char* LatchedPicture(const PictureFamily& family, bool latched, const ConsoleState& s) {
+    return latched ? pressedPicture(family, s) : family.base;
+}
+
+void BitSwitchClick(Console& c, int bit) {
+    Line& line = c.state.SwitchRegister[bit];
+    ToggleBit(line);
+    show(c, BitSwitchName(bit),
+         LatchedPicture(BitSwitchFamily(bit), LineValue(line) != 0, c.state));
+}
+
+void AddressSwitchClick(Console& c, int index) {
+    Line& line = c.state.AddressSwitches[index];
+    ToggleBit(line);
+    show(c, AddressSwitchName(index), LatchedPicture(kLightFamily, LineValue(line) != 0, c.state));
+}
+
+void ModeSwitchClick(Console& c, ModeSwitch which) {
+    const ModeSwitchSpec& mode = kModeSwitches[static_cast<std::size_t>(which)];
+    uint8_t& flag = c.state.*mode.flag;
+    ToggleFlag(flag);
+    show(c, mode.name, LatchedPicture(*mode.family, flag == 1, c.state));
+    if (which == ModeSwitch::autom) {
+        c.state.StepMode = 0;
+        c.state.StepEnable = 1;
+    }
+}
+
+void KeyMouseDown(Console& c, Key key) {
+    kKeyDown[static_cast<std::size_t>(key)](c);
+}
+
+void KeyMouseUp(Console& c, Key key) {
+    show(c, spec(key).name, spec(key).family->base);
+}
+
+void poyClick(Console& c) {
+    c.state.PouOn = 1;
+    show(c, "pou_otkl", "pou_otkl_up.bmp");
+}
+
+void otklClick(Console& c) {
+    c.state.PouOn = 0;
+    show(c, "pou_otkl", "pou_otkl_off.bmp");
+}
+
+void SelectorClick(Console& c, int position) {
+    c.state.SelectorPosition = position;
+    show(c, "tumbler", kSelector[position].picture);
+}
+
+void ShelfOnClick(Console& c, Shelf shelf) {
+    const ShelfSpec& s = spec(shelf);
+    if (shelf == Shelf::p) c.state.PShelfOn = 1;
+    show(c, s.picture, s.onFile);
+    c.view->setControlVisible(s.indicator, true);
+    if (shelf != Shelf::p) return;
+    LoadResetPattern(c.state);
+    c.state.RunLength = -1;  // a run in progress ends
+    c.state.RunTick = -1;
+    c.state.PanelLit = 1;
+}
+
+void ShelfOffClick(Console& c, Shelf shelf) {
+    const ShelfSpec& s = spec(shelf);
+    if (shelf == Shelf::p) c.state.PShelfOn = 0;
+    show(c, s.picture, s.offFile);
+    c.view->setControlVisible(s.indicator, false);
+    if (shelf != Shelf::p) return;
+    PowerOffReset(c.state);
+    c.state.RedrawAllLamps = 1;
+}
+
+}  // namespace trainer
