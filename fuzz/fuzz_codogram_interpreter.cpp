@@ -10,9 +10,9 @@
 #include "common/files.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/interpreter_input.h"
+#include "kr/model/config.h"
 #include "kr/model/model.h"
 #include "kr/model/model_hooks.h"
-#include "kr/model/config.h"
 #include "kr/model/zones.h"
 
 namespace {
@@ -90,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < kSessions; ++i) {
         sessions[i].rmNumber = i + 1;
         contexts.push_back(std::make_unique<kr::TickContext>(
-            kr::TickContext{server, sessions[i], [](const QByteArray& text) {
-                                FUZZ_CHECK(text.startsWith("SYNC "));
-                            }}));
+            kr::TickContext{server, sessions[i],
+                            [](const QByteArray& text) { FUZZ_CHECK(text.startsWith("SYNC ")); }}));
     }
 
     while (!in.done()) {

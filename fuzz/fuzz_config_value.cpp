@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         common::decodeCp1251(QByteArray::fromStdString(in.ConsumeRandomLengthString(40)));
     if (mode & 1) {
         // The pointer file itself from the input: up to 300 bytes, the rest is the config.
-        fuzz::WriteRaw("ini_path.cfg", QByteArray::fromStdString(in.ConsumeRandomLengthString(300)));
+        fuzz::WriteRaw("ini_path.cfg",
+                       QByteArray::fromStdString(in.ConsumeRandomLengthString(300)));
     } else {
         fuzz::WriteRaw("ini_path.cfg", (mode & 2) ? "CONFIG\r\n" : "Config");
     }
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     kr::ReadConfigValue(QStringLiteral("zon-k"), section, key);
     kr::ReadConfigValue((mode & 4) ? QStringLiteral("ZON-K") : QStringLiteral("zon-k"),
-                    QStringLiteral("УПР."), QStringLiteral("ТР.ВНУТР"));
+                        QStringLiteral("УПР."), QStringLiteral("ТР.ВНУТР"));
     kr::TargetMaintenanceEnabled();
     kr::ReadStationOffsets();
     return 0;

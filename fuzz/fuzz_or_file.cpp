@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int nn = 10 * (data[0] >> 4 & 3) + (data[0] & 3);
-    const QByteArray bytes(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 1,
+                           static_cast<qsizetype>(size - 1));
     fuzz::WriteRaw(trainer::OrFilePath(nn).replace(u'\\', u'/'), bytes);
 
     trainer::Lines<trainer::kLamps> reg;

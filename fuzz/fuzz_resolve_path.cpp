@@ -1,7 +1,7 @@
 // The case-insensitive path resolver with fuzzed paths (Windows-1251, '\' or '/') in a small
 // tree of mixed-case and Cyrillic names: every component of a relative path gives exactly
-// one component of the result, none is taken for a Qt resource, and a path that names an existing entry in any letter case
-// resolves to that entry.
+// one component of the result, none is taken for a Qt resource, and a path that names an existing
+// entry in any letter case resolves to that entry.
 #include <QFileInfo>
 
 #include "common/cp1251.h"
@@ -10,9 +10,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder(QStringLiteral("bin"));
-    for (const char* path : {"../Img/Photo/lamp_A.bmp", "../help/HELP1.TXT",
-                             "../Print/ReadFrom.txt", "../ReadWrite/OR00.txt", "../MiXeD/sub/File.txt",
-                             "../MiXeD/SUB/file.TXT", "local.txt", "../\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.txt"}) {
+    for (const char* path :
+         {"../Img/Photo/lamp_A.bmp", "../help/HELP1.TXT", "../Print/ReadFrom.txt",
+          "../ReadWrite/OR00.txt", "../MiXeD/sub/File.txt", "../MiXeD/SUB/file.TXT", "local.txt",
+          "../\xd0\x9f\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.txt"}) {
         fuzz::WriteRaw(QString::fromUtf8(path), "x");
     }
     return 0;
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(resolved.split(u'/', Qt::SkipEmptyParts).size() == parts.size() + anchor);
     }
     // Asked with a "./" in front, so that Qt does not take ":..." for one of its resources.
-    const QString asFile = normalised.startsWith(u'/') ? normalised : QStringLiteral("./") + normalised;
+    const QString asFile =
+        normalised.startsWith(u'/') ? normalised : QStringLiteral("./") + normalised;
     if (QFileInfo::exists(asFile)) FUZZ_CHECK(QFileInfo::exists(resolved));
     return 0;
 }
