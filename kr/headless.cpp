@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "kr/app/kr_app.h"
 #include "kr/net/kr_server.h"
 
 namespace kr {
@@ -55,6 +56,7 @@ int RunHeadless(quint16 port) {
         return 1;
     }
     if (!server.start(port)) return 1;
+    LoadStartupFiles(server.state(), [](const QString& line) { LogToStderr(false, line); });
     QSocketNotifier notifier(gSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         LogToStderr(false, QStringLiteral("stopping"));

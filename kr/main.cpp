@@ -1,15 +1,29 @@
 // KR: the server for the RM workstations.
 //   kr [--headless] [--port P] [--workdir DIR]
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
 
+#include "kr/app/kr_app.h"
 #include "kr/headless.h"
 
 namespace {
 
 constexpr int kDefaultPort = 2049;
+
+// The dialogs need a GUI application; headless runs and --help or --version need no display.
+bool NeedsWindows(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* plain : {"--headless", "--help", "-h", "--help-all", "--version", "-v"}) {
+            if (std::strcmp(argv[i], plain) == 0) return false;
+        }
+    }
+    return true;
+}
 
 int UsageError(const QString& message) {
     std::fprintf(stderr, "kr: %s\nTry 'kr --help'.\n", qPrintable(message));
@@ -19,7 +33,9 @@ int UsageError(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        NeedsWindows(argc, argv) ? std::make_unique<QApplication>(argc, argv)
+                                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kr"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
 
@@ -29,14 +45,16 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
-        {QStringLiteral("headless"), QStringLiteral("Run without any window, logging to stderr.")},
+        {QStringLiteral("headless"),
+         QStringLiteral("Run without any window, logging to stderr. Without it KR shows its "
+                        "connection dialog (skipped when --port is given) and main dialog.")},
         {QStringLiteral("port"), QStringLiteral("RM port P (1-65534; default 2049)."),
          QStringLiteral("P"), QString::number(kDefaultPort)},
         {QStringLiteral("workdir"),
          QStringLiteral("Change to DIR first (map.dat, stations.txt, kr_sys.log live there)."),
          QStringLiteral("DIR")},
     });
-    parser.process(app);
+    parser.process(*app);
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
@@ -53,7 +71,8 @@ int main(int argc, char** argv) {
                      qPrintable(parser.value(QStringLiteral("workdir"))));
         return 1;
     }
-    // The windowed program (connection and main dialogs) runs here once it exists; until
-    // then both forms serve headless.
-    return kr::RunHeadless(quint16(port));
+    if (parser.isSet(QStringLiteral("headless"))) return kr::RunHeadless(quint16(port));
+    // With dialogs: a port given on the command line skips the connection dialog.
+    return kr::RunWindowed(parser.isSet(QStringLiteral("port")) ? std::optional<int>(port)
+                                                                : std::nullopt);
 }
