@@ -6,8 +6,13 @@
 #include <initializer_list>
 #include <map>
 
+#include "kr/codogram/fields.h"
+
 namespace kr {
 namespace {
+
+// The largest distance the polar field holds: 8191 steps of 0.2.
+constexpr double kMaxPolarDistance = 8191 * kDistanceStep;
 
 struct Flag {
     int word, ch;
@@ -228,11 +233,22 @@ std::optional<Codogram> SettingsFromArgs(const QStringList& keyValues, QString* 
          &SettingsFields::station,
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     };
+    // Scale and sector values without a pattern would be sent as "none" without a word.
+    static const std::initializer_list<double> kScales = {0, 100, 200, 400, 800};
+    static const std::initializer_list<double> kSectors = {0, 22.5, 45, 90, 180, 360};
     SettingsFields s;
     QString problem;
+    const auto oneOf = [&problem](const QString& key, double v,
+                                  std::initializer_list<double> values, double& out) {
+        if (std::find(values.begin(), values.end(), v) != values.end()) return (out = v), true;
+        QStringList texts;
+        for (double a : values) texts << QString::number(a);
+        problem = QStringLiteral("%1 must be one of %2").arg(key, texts.join(u' '));
+        return false;
+    };
     const auto set = [&](const QString& key, double v) {
-        if (key == u"scale") return (s.rangeScale = v), true;
-        if (key == u"sector") return (s.sectorWidth = v), true;
+        if (key == u"scale") return oneOf(key, v, kScales, s.rangeScale);
+        if (key == u"sector") return oneOf(key, v, kSectors, s.sectorWidth);
         for (const IntKey& k : kIntKeys) {
             if (key != QLatin1String(k.key)) continue;
             const int i = static_cast<int>(v);
@@ -256,10 +272,22 @@ std::optional<Codogram> SettingsFromArgs(const QStringList& keyValues, QString* 
 
 std::optional<Codogram> CommandFromArgs(const QString& name, const QStringList& keyValues,
                                         QString* error) {
+    const auto commands = NamedCommands();
+    if (std::none_of(commands.begin(), commands.end(), [&name](const NamedCommandInfo& c) {
+            return name == QLatin1String(c.name);
+        })) {
+        fail(error, QStringLiteral("unknown command \"%1\"").arg(name));
+        return std::nullopt;
+    }
     CommandArgs a;
     QString chosen = name;
-    const auto set = [&a, &chosen, &name](const QString& key, double v) {
+    QString problem;
+    const auto set = [&a, &chosen, &name, &problem](const QString& key, double v) {
         const int i = static_cast<int>(v);
+        if (i != v && key != u"az" && key != u"d") {
+            problem = QStringLiteral("%1 must be a whole number").arg(key);
+            return false;
+        }
         if (name == u"target-params" && (key == u"speed" || key == u"class" || key == u"kind")) {
             chosen =
                 key == u"speed" ? QStringLiteral("target-speed") : QStringLiteral("target-class");
@@ -284,8 +312,21 @@ std::optional<Codogram> CommandFromArgs(const QString& name, const QStringList& 
         it->second(a, v, i);
         return true;
     };
-    if (!parseKeyValues(keyValues, set, error)) return std::nullopt;
-    if (!inRange(a.rm, 0, 15, "rm", error)) return std::nullopt;
+    if (!parseKeyValues(keyValues, set, &problem)) {
+        if (error) *error = problem;
+        return std::nullopt;
+    }
+    if (!inRange(a.rm, 0, 15, "rm", error) || !inRange(a.number, 0, 999999, "n", error)) {
+        return std::nullopt;
+    }
+    // Distances beyond the polar field would be capped without a word; azimuths are taken
+    // modulo a full turn, so that az=-10 means 350.
+    if (a.distance < 0 || a.distance > kMaxPolarDistance) {
+        fail(error, QStringLiteral("d must be 0 to %1").arg(kMaxPolarDistance));
+        return std::nullopt;
+    }
+    a.azimuth = std::fmod(a.azimuth, 360.0);
+    if (a.azimuth < 0) a.azimuth += 360.0;
     if (chosen == u"target-params") chosen = QStringLiteral("target-course");
     return MakeNamedCommand(chosen, a, error);
 }

@@ -14,6 +14,14 @@ void enqueue(TickContext& ctx, const Codogram& c) {
     ctx.server.outgoing.items.push_back(c);
 }
 
+// The answers of modes 3 and 4 go back to the RM that sent the codogram. The station or RM
+// field the record carries may name no connected RM (0 when the RM leaves it empty), and a
+// record tagged so would wait in the queue for ever, never sent.
+void enqueueRepeat(TickContext& ctx, Codogram c) {
+    c.rm = ctx.session.rmNumber;
+    enqueue(ctx, c);
+}
+
 bool validTargetNumber(int n) {
     return n >= 1 && n <= 15;
 }
@@ -217,7 +225,7 @@ void ApplySettings(TickContext& ctx, const Codogram& record) {
 
     const std::array<int, 4> offsets = ReadStationOffsets();
     session.angleOffset = StationOffsetFor(offsets, session.rmNumber);
-    if (s.mode == 3 || s.mode == 4) enqueue(ctx, EncodeSettings(s));
+    if (s.mode == 3 || s.mode == 4) enqueueRepeat(ctx, EncodeSettings(s));
 
     session.syncClockMs = ClockMs();
     const int a = ClockAngle(session.syncClockMs);
@@ -247,7 +255,7 @@ void InterpretCodogram(TickContext& ctx, const Codogram& record) {
     const CommandFields cmd = DecodeCommand(record);
     ctx.session.mode = cmd.mode;
     if (cmd.mode == 3 || cmd.mode == 4) {
-        enqueue(ctx, EncodeCommand(cmd));
+        enqueueRepeat(ctx, EncodeCommand(cmd));
         return;
     }
     const bool carried = RunCommand(ctx, cmd);

@@ -79,15 +79,15 @@ TEST_F(InterpreterTest, ModeAnswersRepeatTheCodogramAndCarryNothingOut) {
     rm.interpret(s);
     auto out = Drain(server);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], s) << out[0].bits(0) << " " << out[0].bits(3);
-    EXPECT_EQ(out[0].rm, 5);
+    EXPECT_EQ(out[0].words, s.words) << out[0].bits(0) << " " << out[0].bits(3);
+    EXPECT_EQ(out[0].rm, 1);  // back to the sender, whatever station it names
 
     const Codogram c = command("zone-start", {"az=10", "d=100", "mode=3", "rm=4", "n=123456"});
     rm.interpret(c);
     out = Drain(server);
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], c);
-    EXPECT_EQ(out[0].rm, 4);
+    EXPECT_EQ(out[0].words, c.words);
+    EXPECT_EQ(out[0].rm, 1);
     EXPECT_EQ(rm.session.mode, 3);
     EXPECT_FALSE(server.model->edit.startSet);
 }

@@ -2,237 +2,154 @@
 
 #include <QRegularExpression>
 #include <cmath>
-#include <functional>
-#include <map>
+
+#include "kr/codogram/command_builder.h"
+#include "kr/codogram/rm_codograms.h"
 
 using kr::Codogram;
 
 namespace rmsim {
 namespace {
 
-// The "key=value" arguments of one codogram; each key is used once, and keys nobody used
-// are reported.
-class Args {
-public:
-    Args(const QStringList& keyValues, QString* error) : error_(error) {
-        for (const QString& kv : keyValues) {
-            const qsizetype eq = kv.indexOf(QLatin1Char('='));
-            if (eq <= 0) {
-                fail(QStringLiteral("'%1' is not key=value").arg(kv));
-                continue;
-            }
-            values_[kv.left(eq).trimmed()] = kv.mid(eq + 1).trimmed();
-        }
-    }
-
-    bool ok() const { return ok_; }
-    bool fail(const QString& why) {
-        if (ok_ && error_) *error_ = why;
-        ok_ = false;
-        return false;
-    }
-
-    // Runs `use` with the value of `key` when it was given.
-    void with(const QString& key, const std::function<void(const QString&)>& use) {
-        auto it = values_.find(key);
-        if (it == values_.end()) return;
-        const QString value = it->second;
-        values_.erase(it);
-        use(value);
-    }
-    // An integer in [min, max]; false (and the error) when the value is not one.
-    bool integer(const QString& key, const QString& value, long min, long max, long& out) {
-        bool ok = false;
-        out = value.toLong(&ok);
-        if (ok && out >= min && out <= max) return true;
-        return fail(QStringLiteral("%1=%2: expected a whole number %3 to %4")
-                        .arg(key, value)
-                        .arg(min)
-                        .arg(max));
-    }
-    bool number(const QString& key, const QString& value, double& out) {
-        bool ok = false;
-        out = value.toDouble(&ok);
-        if (ok && std::isfinite(out) && out >= 0) return true;
-        return fail(QStringLiteral("%1=%2: expected a number of 0 or more").arg(key, value));
-    }
-    // Writes one of the patterns listed for the values in `table`.
-    void pattern(Codogram& c, const QString& key, int word, int first,
-                 const std::map<QString, const char*>& table) {
-        with(key, [&](const QString& value) {
-            auto it = table.find(value);
-            if (it == table.end()) {
-                QStringList known;
-                for (const auto& [v, p] : table) known << v;
-                fail(QStringLiteral("%1=%2: expected one of %3")
-                         .arg(key, value, known.join(QStringLiteral(", "))));
-                return;
-            }
-            for (int i = 0; it->second[i]; ++i) c.at(word, first + i) = it->second[i];
-        });
-    }
-    // Every wWcC=0|1 key sets one bit character.
-    void bits(Codogram& c) {
-        static const QRegularExpression bitKey(QStringLiteral("^w([0-3])c(\\d{1,2})$"));
-        for (auto it = values_.begin(); it != values_.end();) {
-            const auto match = bitKey.match(it->first);
-            const int ch = match.hasMatch() ? match.captured(2).toInt() : -1;
-            if (ch < 0 || ch >= kr::kWordBits) {
-                ++it;
-                continue;
-            }
-            if (it->second != QLatin1String("0") && it->second != QLatin1String("1")) {
-                fail(QStringLiteral("%1=%2: a bit is 0 or 1").arg(it->first, it->second));
-            }
-            c.set(match.captured(1).toInt(), ch, it->second == QLatin1String("1"));
-            it = values_.erase(it);
-        }
-    }
-    // Reports keys that no field took.
-    void finish() {
-        if (!values_.empty()) fail(QStringLiteral("unknown key '%1'").arg(values_.begin()->first));
-    }
-
-private:
-    std::map<QString, QString> values_;
-    QString* error_;
-    bool ok_ = true;
+struct RawBit {
+    int word, ch;
+    bool on;
 };
 
-const std::map<QString, const char*> kModes = {{"0", "00"}, {"1", "10"}, {"3", "01"}, {"4", "11"}};
-
-void WriteSettingsFields(Codogram& c, Args& args) {
-    args.pattern(c, "mode", 1, 22, kModes);
-    args.pattern(c, "optionA", 0, 19,
-                 {{"0", "10000"},
-                  {"1", "01000"},
-                  {"2", "00100"},
-                  {"3", "00010"},
-                  {"4", "00001"},
-                  {"5", ""}});
-    args.pattern(c, "optionB", 2, 0, {{"1", "01"}, {"2", "10"}, {"3", ""}});
-    args.pattern(c, "optionC", 3, 4,
-                 {{"0", "1000"}, {"1", "0100"}, {"2", "0010"}, {"3", "0001"}, {"5", ""}});
-    args.pattern(
-        c, "group", 3, 8,
-        {{"0", ""}, {"1", "1000"}, {"2", "0100"}, {"3", "0010"}, {"4", "0001"}, {"5", "1100"}});
-    args.pattern(c, "range", 1, 3,
-                 {{"100", "00001"}, {"200", "00010"}, {"400", "00100"}, {"800", "01000"}});
-    args.pattern(
-        c, "sector", 2, 3,
-        {{"22.5", "00001"}, {"45", "00010"}, {"90", "00100"}, {"180", "01000"}, {"360", "10000"}});
-    args.with("station", [&](const QString& v) {
-        long n;
-        if (args.integer("station", v, 0, 15, n)) kr::WriteField(c, 0, 5, 8, n);
-    });
-}
-
-// The six digit slots of word 3, least significant digit first.
-constexpr int kDigitSlots[6] = {4, 0, 8, 16, 12, 20};
-
-void WriteDigit(Codogram& c, int slot, long value) {
-    for (int i = 0; i < 4; ++i) c.at(3, kDigitSlots[slot] + i) = '0';
-    kr::WriteField(c, 3, kDigitSlots[slot], kDigitSlots[slot] + 3, value);
-}
-
-bool BuildRawCommand(Codogram& c, Args& args) {
-    args.with("code", [&](const QString& v) {
-        long n;
-        if (args.integer("code", v, 0, 15, n)) kr::WriteField(c, 0, 1, 4, n);
-    });
-    args.with("rm", [&](const QString& v) {
-        long n;
-        if (args.integer("rm", v, 0, 15, n)) kr::WriteField(c, 0, 5, 8, n);
-    });
-    args.pattern(c, "mode", 1, 22, kModes);
-    double az = 0, d = 0;
-    bool position = false;
-    args.with("az", [&](const QString& v) { position |= args.number("az", v, az); });
-    args.with("d", [&](const QString& v) { position |= args.number("d", v, d); });
-    if (position) WritePolar(c, az, d);
-    args.with("number", [&](const QString& v) {
-        long n;
-        if (!args.integer("number", v, 0, 999999, n)) return;
-        for (int slot = 0; slot < 6; ++slot, n /= 10) WriteDigit(c, slot, n % 10 ? n % 10 : 10);
-    });
-    args.with("digits", [&](const QString& v) {
-        const QStringList digits = v.split(QLatin1Char(','));
-        if (digits.size() != 6) {
-            args.fail(QStringLiteral("digits=%1: expected six values D0,...,D5").arg(v));
-            return;
+// Takes the wWcC=0|1 words out of `words`; false (and the reason) for a malformed one.
+bool TakeRawBits(QStringList& words, std::vector<RawBit>& bits, QString* error) {
+    static const QRegularExpression bitKey(QStringLiteral("^w(\\d+)c(\\d+)=(.*)$"));
+    for (auto it = words.begin(); it != words.end();) {
+        const auto match = bitKey.match(*it);
+        if (!match.hasMatch()) {
+            ++it;
+            continue;
         }
-        for (int slot = 0; slot < 6; ++slot) {
-            long n;
-            if (args.integer("digits", digits[slot], 0, 15, n)) WriteDigit(c, slot, n);
+        const int word = match.captured(1).toInt(), ch = match.captured(2).toInt();
+        const QString value = match.captured(3);
+        if (word > 3 || ch >= kr::kWordBits || (value != u"0" && value != u"1")) {
+            if (error) {
+                *error = QStringLiteral("%1: a raw bit is wWcC=0|1 with W 0-3 and C 0-23").arg(*it);
+            }
+            return false;
         }
-    });
-    return args.ok();
+        bits.push_back({word, ch, value == u"1"});
+        it = words.erase(it);
+    }
+    return true;
 }
 
-struct NamedCommand {
-    const char* name;
-    const char* keys;
-    std::function<bool(Codogram&, Args&)> build;
-};
+// Builds with `build` from the words that are not raw bits, then sets the raw bits.
+template <typename Build>
+Codogram WithRawBits(QStringList words, QString* error, Build build) {
+    if (error) error->clear();
+    std::vector<RawBit> bits;
+    if (!TakeRawBits(words, bits, error)) return Codogram();
+    std::optional<Codogram> c = build(words);
+    if (!c) return Codogram();
+    for (const RawBit& bit : bits) c->set(bit.word, bit.ch, bit.on);
+    return *c;
+}
 
-const std::vector<NamedCommand>& Commands() {
-    static const std::vector<NamedCommand> commands = {
-        {"raw", "code=0-15 rm=0-15 mode=0|1|3|4 az=DEG d=DIST number=N digits=D0,..,D5 wWcC=0|1",
-         BuildRawCommand},
-    };
-    return commands;
+bool Whole(const QString& key, const QString& text, int min, int max, int& out, QString* error) {
+    bool ok = false;
+    out = text.toInt(&ok);
+    if (ok && out >= min && out <= max) return true;
+    if (error) *error = QStringLiteral("%1=%2: expected %3 to %4").arg(key, text).arg(min).arg(max);
+    return false;
+}
+
+// The "raw" command: fields written as given, no checks of what they mean.
+std::optional<Codogram> BuildRawCommand(const QStringList& words, QString* error) {
+    kr::CommandFields f;
+    for (const QString& word : words) {
+        const qsizetype eq = word.indexOf(u'=');
+        const QString key = word.left(eq), value = word.mid(eq + 1);
+        bool ok = eq > 0;
+        if (ok && (key == u"az" || key == u"d")) {
+            const double v = value.toDouble(&ok);
+            ok = ok && std::isfinite(v) && v >= 0;
+            (key == u"az" ? f.azimuth : f.distance) = v;
+            if (!ok && error)
+                *error = QStringLiteral("%1: expected a number of 0 or more").arg(word);
+        } else if (ok && key == u"code") {
+            ok = Whole(key, value, 0, 15, f.code, error);
+        } else if (ok && key == u"rm") {
+            ok = Whole(key, value, 0, 15, f.rmField, error);
+        } else if (ok && key == u"mode") {
+            ok = Whole(key, value, 0, 4, f.mode, error) && f.mode != 2;
+            if (!ok && error) *error = QStringLiteral("mode must be 0, 1, 3 or 4");
+        } else if (ok && key == u"number") {
+            int n = 0;
+            ok = Whole(key, value, 0, 999999, n, error);
+            f.setNumber(n);
+        } else if (ok && key == u"digits") {
+            const QStringList digits = value.split(u',');
+            ok = digits.size() == 6;
+            if (!ok && error) *error = QStringLiteral("digits: expected six values D0,...,D5");
+            for (int i = 0; ok && i < 6; ++i) ok = Whole(key, digits[i], 0, 15, f.digits[i], error);
+        } else {
+            if (error) *error = QStringLiteral("unknown key \"%1\"").arg(ok ? key : word);
+            ok = false;
+        }
+        if (!ok) return std::nullopt;
+    }
+    return kr::EncodeCommand(f);
+}
+
+// "what" in a column of its own, or on the next line when `left` is too long.
+QString HelpLine(const QString& left, const QString& what) {
+    constexpr int kColumn = 40;
+    if (left.size() < kColumn) return left.leftJustified(kColumn) + what;
+    return left + u'\n' + QString(kColumn + 2, u' ') + what;
 }
 
 }  // namespace
 
-long RoundHalfAway(double x) {
-    return long(x > 0 ? x + 0.5 : x - 0.5);
-}
-
-void WritePolar(Codogram& c, double azimuth, double distance) {
-    kr::WriteField(c, 1, 9, 21, RoundHalfAway(distance / kDistanceStep));
-    kr::WriteField(c, 2, 9, 20, RoundHalfAway(azimuth / kAzimuthStep));
-}
-
-Polar ReadPolar(const Codogram& c) {
-    return {kr::ReadField(c, 2, 9, 20) * kAzimuthStep, kr::ReadField(c, 1, 9, 21) * kDistanceStep};
-}
-
-Cartesian ReadCartesian(const Codogram& c) {
-    return {kr::ReadField(c, 2, 8, 21) * kDistanceStep, kr::ReadField(c, 1, 8, 21) * kDistanceStep};
-}
-
 Codogram BuildSettings(const QStringList& keyValues, QString* error) {
-    Codogram c;
-    kr::SetKind(c, kr::kSettings);
-    Args args(keyValues, error);
-    WriteSettingsFields(c, args);
-    args.bits(c);
-    args.finish();
-    return args.ok() ? c : Codogram();
+    return WithRawBits(keyValues, error, [error](const QStringList& words) {
+        return kr::SettingsFromArgs(words, error);
+    });
 }
 
 Codogram BuildCommand(const QString& name, const QStringList& keyValues, QString* error) {
-    for (const NamedCommand& command : Commands()) {
-        if (name != QLatin1String(command.name)) continue;
-        Codogram c;
-        kr::SetKind(c, kr::kCommand);
-        Args args(keyValues, error);
-        command.build(c, args);
-        args.bits(c);
-        args.finish();
-        return args.ok() ? c : Codogram();
-    }
-    if (error) *error = QStringLiteral("unknown command '%1'").arg(name);
-    return Codogram();
+    return WithRawBits(keyValues, error, [&](const QStringList& words) {
+        return name == u"raw" ? BuildRawCommand(words, error)
+                              : kr::CommandFromArgs(name, words, error);
+    });
+}
+
+QStringList SettingsHelp() {
+    static const char* const kKeys[][2] = {
+        {"mode=0|1|3|4", "session mode"},
+        {"a=0-5", "option A (5: none)"},
+        {"b=1-3", "option B (3: none)"},
+        {"c=0-3|5", "option C (3: compose targets, 0: edit echoes, 5: none)"},
+        {"group=0-5", "target group (0: none)"},
+        {"station=0-15", "station number"},
+        {"scale=100|200|400|800", "range scale"},
+        {"sector=22.5|45|90|180|360", "sector width"},
+    };
+    QStringList lines;
+    for (const auto& [key, what] : kKeys)
+        lines << HelpLine(QLatin1String(key), QLatin1String(what));
+    return lines;
 }
 
 QStringList CommandHelp() {
     QStringList lines;
-    for (const NamedCommand& command : Commands()) {
-        lines << QStringLiteral("%1: %2").arg(QLatin1String(command.name),
-                                              QLatin1String(command.keys));
+    const auto line = [&lines](const QString& name, const QString& keys, const QString& what) {
+        QStringList words = keys.split(u' ', Qt::SkipEmptyParts);
+        for (QString& word : words) {
+            if (word != u"|") word += u'=';
+        }
+        lines << HelpLine(name + u' ' + words.join(u' '), what);
+    };
+    for (const kr::NamedCommandInfo& command : kr::NamedCommands()) {
+        line(QLatin1String(command.name), QLatin1String(command.keys), QLatin1String(command.what));
     }
+    line(QStringLiteral("raw"), QStringLiteral("code rm mode az d number | digits"),
+         QStringLiteral("any command, its fields as given"));
     return lines;
 }
 

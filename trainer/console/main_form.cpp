@@ -319,15 +319,8 @@ QList<QWidget*> TMain_form::addControl(QWidget* parent, const QString& name, QRe
 // The window background and the two panel textures: a press closes the check menus and
 // starts a drag; the window follows the cursor until the button is released.
 void TMain_form::makeDragHandle(QWidget* widget) {
-    onMouseDown(widget, [this](QPoint cursor) {
-        CloseCheckWindows();
-        anchor_.start(cursor);
-    });
-    onMouseMove(widget, [this](QPoint cursor) {
-        const QPoint moved = anchor_.step(cursor);
-        if (!moved.isNull()) move(pos() + moved);
-    });
-    onMouseUp(widget, [this](QPoint) { anchor_.clear(); });
+    onMouseDown(widget, [this](QPoint) { CloseCheckWindows(); });
+    trainer::makeDragHandle(widget, this, anchor_);
     onClick(widget, [this] { CloseCheckWindows(); });
 }
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "trainer/console/console.h"
-#include "trainer/console/drag_anchor.h"
+#include "trainer/ui/drag_anchor.h"
 #include "trainer/ui/error_reporter.h"
 #include "trainer/ui/widgets.h"
 

@@ -57,9 +57,7 @@ THELP_Message_form::THELP_Message_form()
 
     // The text area takes its mouse events on its viewport.
     for (QWidget* handle : {static_cast<QWidget*>(panel), Memo1_->viewport()}) {
-        onMouseDown(handle, [this](QPoint pos) { startDrag(pos); });
-        onMouseMove(handle, [this](QPoint pos) { dragTo(pos); });
-        onMouseUp(handle, [this](QPoint) { endDrag(); });
+        makeDragHandle(handle, this, DragAnchor);
     }
     move(kPlace);
 }
@@ -69,25 +67,11 @@ void THELP_Message_form::ShowHelp(const QString& fileName) {
         if (CheckMenuForm* menu = Windows().checkMenu(QString::fromLatin1(name))) menu->hide();
     }
     move(kPlace);
-    DragAnchor = QPoint(-1, -1);
+    DragAnchor.clear();
     // Read as a picture-less text load: a missing file is "Cannot open file ...".
     const QByteArray bytes = common::readFileBytes(fileName, /*missingIsNotFound=*/false);
     Memo1_->setLines(common::splitLines(common::decodeCp1251(bytes)));
     showOnTop();
-}
-
-void THELP_Message_form::startDrag(QPoint screenPos) {
-    DragAnchor = screenPos;
-}
-
-void THELP_Message_form::dragTo(QPoint screenPos) {
-    if (DragAnchor.x() == -1 || DragAnchor.y() == -1) return;
-    move(pos() + (screenPos - DragAnchor));
-    DragAnchor = screenPos;
-}
-
-void THELP_Message_form::endDrag() {
-    DragAnchor = QPoint(-1, -1);
 }
 
 void THELP_Message_form::Image1Click() {

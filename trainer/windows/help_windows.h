@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include "trainer/ui/drag_anchor.h"
 #include "trainer/ui/widgets.h"
 
 namespace trainer {
@@ -23,12 +24,9 @@ public:
 
     static constexpr QPoint kPlace{250, 400};
     // The cursor's screen position at the last drag step; (-1, -1) when no drag is going on.
-    QPoint DragAnchor{-1, -1};
+    trainer::DragAnchor DragAnchor;
 
 private:
-    void startDrag(QPoint screenPos);
-    void dragTo(QPoint screenPos);
-    void endDrag();
     void Image1Click();
 
     TextArea* Memo1_;

@@ -118,9 +118,7 @@ void TPrint_form::buildControls() {
     onMouseDown(printDOWN_, [this](QPoint) { DownHeld_ = true; });
     onMouseUp(printDOWN_, [this](QPoint) { DownHeld_ = false; });
     onClick(Image1_, [this] { Image1Click(); });
-    onMouseDown(PanelGray_, [this](QPoint p) { PanelGrayMouseDown(p); });
-    onMouseMove(PanelGray_, [this](QPoint p) { PanelGrayMouseMove(p); });
-    onMouseUp(PanelGray_, [this](QPoint p) { PanelGrayMouseUp(p); });
+    makeDragHandle(PanelGray_, this, DragAnchor_);
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -202,20 +200,6 @@ void TPrint_form::Timer1Timer() {
 void TPrint_form::Image1Click() {
     if (TMain_form* main = Windows().Main_form) main->setEnabled(true);
     hide();
-}
-
-void TPrint_form::PanelGrayMouseDown(QPoint screenPos) {
-    DragAnchor_ = screenPos;
-}
-
-void TPrint_form::PanelGrayMouseMove(QPoint screenPos) {
-    if (DragAnchor_.x() == -1 || DragAnchor_.y() == -1) return;
-    move(pos() + (screenPos - DragAnchor_));
-    DragAnchor_ = screenPos;
-}
-
-void TPrint_form::PanelGrayMouseUp(QPoint) {
-    DragAnchor_ = QPoint(-1, -1);
 }
 
 }  // namespace trainer

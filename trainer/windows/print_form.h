@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "trainer/console/console.h"
+#include "trainer/ui/drag_anchor.h"
 #include "trainer/ui/widgets.h"
 
 namespace trainer {
@@ -31,7 +32,7 @@ public:
 
     bool upHeld() const { return UpHeld_; }
     bool downHeld() const { return DownHeld_; }
-    QPoint dragAnchor() const { return DragAnchor_; }
+    QPoint dragAnchor() const { return DragAnchor_.point(); }
 
 protected:
     // Timer1 runs while the window is shown: the buttons it serves can only be held then.
@@ -45,9 +46,6 @@ private:
     void movePaper(int dy);
     void Timer1Timer();
     void Image1Click();
-    void PanelGrayMouseDown(QPoint screenPos);
-    void PanelGrayMouseMove(QPoint screenPos);
-    void PanelGrayMouseUp(QPoint screenPos);
 
     Panel* PanelGray_ = nullptr;
     QLabel* End_Printing_ = nullptr;
@@ -57,7 +55,7 @@ private:
     Panel* Print_panel_ = nullptr;
     TextArea* Print_memo_ = nullptr;
     QTimer* Timer1_ = nullptr;
-    QPoint DragAnchor_{-1, -1};
+    DragAnchor DragAnchor_;
     bool UpHeld_ = false;
     bool DownHeld_ = false;
 };

@@ -65,7 +65,7 @@ TEST_F(HelpWindow, DragByFrameOrTextAndReopenAtItsPlace) {
     mouseAt(panel(), QEvent::MouseMove, Qt::RightButton, {320, 420});
     EXPECT_EQ(help()->pos(), QPoint(270, 410));
     mouseAt(panel(), QEvent::MouseButtonRelease, Qt::RightButton, {320, 420});
-    EXPECT_EQ(help()->DragAnchor, QPoint(-1, -1));
+    EXPECT_EQ(help()->DragAnchor.point(), QPoint(-1, -1));
     mouseAt(panel(), QEvent::MouseMove, Qt::NoButton, {400, 500});
     EXPECT_EQ(help()->pos(), QPoint(270, 410));
 
@@ -76,7 +76,7 @@ TEST_F(HelpWindow, DragByFrameOrTextAndReopenAtItsPlace) {
     // A second choice replaces the text of the open window and puts it back in its place.
     help()->ShowHelp("../help/B.txt");
     EXPECT_EQ(help()->pos(), QPoint(250, 400));
-    EXPECT_EQ(help()->DragAnchor, QPoint(-1, -1));
+    EXPECT_EQ(help()->DragAnchor.point(), QPoint(-1, -1));
     EXPECT_EQ(helpText(), QStringList({"second"}));
     EXPECT_TRUE(help()->isVisible());
 }

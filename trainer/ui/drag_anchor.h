@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <optional>
 
+class QWidget;
+
 namespace trainer {
 
 class DragAnchor {
@@ -13,6 +15,8 @@ public:
     void start(QPoint cursor) { anchor_ = cursor; }
     void clear() { anchor_.reset(); }
     bool active() const { return anchor_.has_value(); }
+    // The anchor as the window keeps it: (-1, -1) while no drag is in progress.
+    QPoint point() const { return anchor_.value_or(QPoint(-1, -1)); }
 
     // The cursor's movement since the last step (the window moves by it) and the cursor
     // becomes the new anchor; no movement when no drag is in progress.
@@ -26,5 +30,9 @@ public:
 private:
     std::optional<QPoint> anchor_;
 };
+
+// Makes `handle` drag `window` with `anchor`: any mouse button down anchors the drag, each
+// move moves the window by the cursor's movement since the anchor, release ends the drag.
+void makeDragHandle(QWidget* handle, QWidget* window, DragAnchor& anchor);
 
 }  // namespace trainer

@@ -1,5 +1,5 @@
-// Test entry for the trainer tests: a Qt application on the offscreen platform, so that window
-// tests can create real widgets and run event loops.
+// Test entry for the trainer and KR tests: a Qt application on the offscreen platform, so
+// that window, socket, thread and dialog tests can create widgets and run event loops.
 #include <gtest/gtest.h>
 
 #include <QApplication>
