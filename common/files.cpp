@@ -20,16 +20,25 @@ QString resolvePath(const QString& path) {
     normalised.replace(u'\\', u'/');
     const bool absolute = normalised.startsWith(u'/');
     const QStringList parts = normalised.split(u'/', Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QString();
+    // Qt reads a path that starts with ':' as one of its built-in resources, so such a first
+    // component is anchored at "." to stay a file name. Components are joined by hand for
+    // the same reason: QDir::filePath takes a ':' name as a path of its own.
+    QString current = absolute ? QStringLiteral("/")
+                      : !parts.isEmpty() && parts.first().startsWith(u':') ? QStringLiteral(".")
+                                                                            : QString();
+    const auto join = [&current](const QString& name) {
+        if (current.isEmpty()) return name;
+        return current.endsWith(u'/') ? current + name : current + u'/' + name;
+    };
     for (const QString& part : parts) {
-        QString next = current.isEmpty() ? part : QDir(current).filePath(part);
+        QString next = join(part);
         if (part != u"." && part != u".." && !QFileInfo::exists(next)) {
             const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
             const QStringList entries =
                 dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = current.isEmpty() ? entry : QDir(current).filePath(entry);
+                    next = join(entry);
                     break;
                 }
             }

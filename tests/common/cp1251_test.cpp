@@ -52,6 +52,18 @@ TEST_F(FilesTest, ResolvesBackslashesAndCaseInsensitiveNames) {
     EXPECT_FALSE(QFile::exists(resolvePath("..\\img\\nothing.bmp")));
 }
 
+// A leading ':' makes Qt look among its built-in resources; such names must stay files.
+TEST_F(FilesTest, NamesStartingWithColonStayFileNames) {
+    EXPECT_EQ(resolvePath(".3\\:3\\3\\3]"), ".3/:3/3/3]");
+    EXPECT_EQ(resolvePath(":x\\y"), "./:x/y");
+    writeTextLines(":note.txt", {"1"});
+    EXPECT_TRUE(QFile::exists(dir.path() + "/bin/:note.txt"));
+    EXPECT_EQ(readFirstLine(":NOTE.txt"), "1");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/:Cfg"));
+    writeTextLines("..\\:cfg\\a.txt", {"2"});
+    EXPECT_EQ(readFirstLine("../:CFG/A.TXT"), "2");
+}
+
 TEST_F(FilesTest, TextFilesAreCp1251WithCrLfAndWrittenAtomically) {
     writeTextLines("..\\out.txt", {QStringLiteral("ДРУК"), QString()});
     QFile f(dir.path() + "/out.txt");

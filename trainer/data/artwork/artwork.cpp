@@ -76,7 +76,7 @@ std::vector<Picture> photoPictures() {
         for (int level = 1; level <= 3; ++level) {
             list.push_back({QString("lamp_A_%1_light%2.bmp").arg(levels[level - 1], suffix),
                             {17, 17},
-                            [=] { return drawLamp(colour, level); }});
+                            [colour = colour, level] { return drawLamp(colour, level); }});
         }
     }
     return list;
@@ -147,7 +147,8 @@ const std::vector<Picture>& designPictures() {
                 {QString("Image%1").arg(9 + row), {200, 20}, [=] { return drawLampNumbers(row); }});
         }
         for (const auto& [window, size] : menuBackgrounds()) {
-            d.push_back({"menu_" + window, size, [=] { return drawMenuBackground(window); }});
+            d.push_back(
+                {"menu_" + window, size, [window = window] { return drawMenuBackground(window); }});
         }
         return d;
     }();
