@@ -35,6 +35,7 @@ void InitConsoleState(ConsoleState& s) {
     s.TrPressed = s.ZapOrPressed = s.ZapSspPressed = 0;
     fill(s.AddressSwitches, "0");
     fill(s.SwitchRegister, "0");
+    fill(s.ParityPictures, "0");
     s.PShelfOn = 0;
     s.PanelLit = 0;
     s.RedrawAllLamps = 0;

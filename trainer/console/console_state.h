@@ -51,6 +51,10 @@ struct ConsoleState {
     uint8_t PShelfOn = 0;
     uint8_t StepMode = 0;
     uint8_t StepEnable = 1;
+    // The level whose picture each parity lamp (32..35) shows. ShownLevels never covers
+    // them, so without this a parity lamp lit during a run could keep its lit picture in the
+    // idle display after its level dropped to "0".
+    Lines<4> ParityPictures;
 
     ConsoleState();
 };

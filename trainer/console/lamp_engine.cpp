@@ -29,8 +29,12 @@ const std::array<std::array<QString, 4>, 2>& PicturePaths() {
     return paths;
 }
 
-void LoadLamp(Console& c, int lamp, const QString& path) {
+// Loads the picture of `level` into a lamp; a parity lamp remembers the level it shows.
+void LoadLamp(Console& c, int lamp, const Line& level) {
+    const QString path = LampPicture(lamp, level);
+    if (path.isEmpty()) return;  // "6", "9": no picture for that level
     if (c.view) c.view->loadPicture(LampNames()[lamp], path);
+    if (lamp >= kRegisterLamps) c.state.ParityPictures[lamp - kRegisterLamps] = level;
 }
 
 // The parity lamps light at a random brightness while their code shows; the generator is
@@ -96,7 +100,7 @@ void UpdateParityLamps(Console& c) {
     const bool registerShown = s.SelectorPosition >= 1 && s.SelectorPosition <= 3 && s.PShelfOn;
     if (!registerShown) {
         for (int j = kRegisterLamps; j < kLamps; ++j) s.LampLevels[j] = "0";
-        for (int j = kRegisterLamps; j < kLamps; ++j) LoadLamp(c, j, LampPicture(j, "0"));
+        for (int j = kRegisterLamps; j < kLamps; ++j) LoadLamp(c, j, "0");
         return;
     }
     for (int r = 0; r < 4; ++r) {
@@ -104,9 +108,10 @@ void UpdateParityLamps(Console& c) {
         for (int j = 8 * r; j < 8 * r + 8; ++j) lit += s.LampLevels[j] != "0" ? 1 : 0;
         Line& parity = s.LampLevels[kRegisterLamps + r];
         const char* wanted = lit % 2 == 0 ? "3" : "0";
-        if (parity != wanted) {
+        // A picture left over from a run (its level already "0") is repainted too.
+        if (parity != wanted || s.ParityPictures[r] != wanted) {
             parity = wanted;
-            LoadLamp(c, kRegisterLamps + r, LampPicture(kRegisterLamps + r, parity));
+            LoadLamp(c, kRegisterLamps + r, parity);
         }
     }
 }
@@ -114,9 +119,7 @@ void UpdateParityLamps(Console& c) {
 void RenderLamps(Console& c) {
     const ConsoleState& s = c.state;
     for (int i = 0; i < kLamps; ++i) {
-        if (s.ShownLevels[i] == s.LampLevels[i]) continue;
-        const QString path = LampPicture(i, s.LampLevels[i]);
-        if (!path.isEmpty()) LoadLamp(c, i, path);
+        if (s.ShownLevels[i] != s.LampLevels[i]) LoadLamp(c, i, s.LampLevels[i]);
     }
 }
 

@@ -384,3 +384,32 @@ TEST_F(LampEngine, MissingPictureEndsTheTickWithStateKept) {
 
 }  // namespace
 }  // namespace trainer
+
+namespace trainer {
+namespace {
+
+// After a run ends, the idle display's parity lamps follow the registers again: a row with
+// an odd number of lit lamps shows its parity lamp dark, even when the run left it lit with
+// its level already back at "0".
+TEST_F(LampEngine, ParityLampsFollowTheRegistersAfterARunEnds) {
+    powerOn(1);
+    for (int j : {0, 2, 3, 7, 9, 10, 12, 14, 16, 18, 19, 22, 24, 25, 31}) c.state.OrRegister[j] = "1";
+    for (int seed = 0; seed < 20; ++seed) {
+        Random::instance().seed(seed);
+        startRun(70);
+        tick(69);
+        // The last run tick: parity lamp 35 was lit earlier and its code now shows dark.
+        view.shown["lamp35"] = kSharpGreen;
+        c.state.ParityPictures[3] = "3";
+        c.state.RrRunPattern[35] = c.state.OrRunPattern[35] = "0";
+        tick(2);
+        ASSERT_EQ(c.state.RunLength, -1);
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(c.state.LampLevels[32 + r], r == 3 ? "0" : "3") << r;
+            EXPECT_EQ(view.picture(32 + r), r == 3 ? kOff : kSharpGreen) << "seed " << seed << " row " << r;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trainer
