@@ -118,8 +118,7 @@ void FaultClient::after(int ms, const std::function<void()>& f) {
 }
 
 ChurnClient::ChurnClient(quint16 rmPort, int variant, Traffic& traffic, QObject* parent)
-    : FaultClient(rmPort, variant < 2 ? Port::Rm : Port::Sys, traffic, parent),
-      variant_(variant) {}
+    : FaultClient(rmPort, variant < 2 ? Port::Rm : Port::Sys, traffic, parent), variant_(variant) {}
 
 void ChurnClient::connected() {
     if (variant_ == 0 || variant_ == 2) {
@@ -209,9 +208,7 @@ void IdleClient::serverClosed() {
 
 NonReaderClient::NonReaderClient(quint16 rmPort, int rm, int commandsPerBurst, Traffic& traffic,
                                  QObject* parent)
-    : FaultClient(rmPort, Port::Rm, traffic, parent),
-      rm_(rm),
-      commandsPerBurst_(commandsPerBurst) {
+    : FaultClient(rmPort, Port::Rm, traffic, parent), rm_(rm), commandsPerBurst_(commandsPerBurst) {
     setTimeLimit(30000);
     // Qt stops taking bytes from the kernel once this much is unread, so nothing is read.
     socket_.setReadBufferSize(1024);
@@ -254,10 +251,18 @@ void FloodClient::burst(int count) {
     QByteArray blocks;
     for (int i = 0; i < count; ++i, ++sent_) {
         switch (sent_ % 4) {
-            case 0: blocks += CommandBlock("echo-touch", 0, 0, sent_); break;
-            case 1: blocks += SettingsBlock(3, stations[sent_ / 4 % 4]); break;
-            case 2: blocks += CommandBlock("echo-touch", 3, 0, sent_); break;
-            default: blocks += CommandBlock("zone-delete", 3, 7, sent_); break;
+            case 0:
+                blocks += CommandBlock("echo-touch", 0, 0, sent_);
+                break;
+            case 1:
+                blocks += SettingsBlock(3, stations[sent_ / 4 % 4]);
+                break;
+            case 2:
+                blocks += CommandBlock("echo-touch", 3, 0, sent_);
+                break;
+            default:
+                blocks += CommandBlock("zone-delete", 3, 7, sent_);
+                break;
         }
     }
     write(blocks, count, count);

@@ -172,8 +172,8 @@ private:
 // got.
 class FloodClient : public FaultClient {
 public:
-    FloodClient(quint16 rmPort, int rm, int total, int perBurst, int finalBurst,
-                Traffic& traffic, QObject* parent = nullptr);
+    FloodClient(quint16 rmPort, int rm, int total, int perBurst, int finalBurst, Traffic& traffic,
+                QObject* parent = nullptr);
 
     int sent() const { return sent_; }
     int answers() const { return answers_; }

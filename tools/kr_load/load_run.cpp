@@ -59,8 +59,7 @@ bool LoadReport::success() const {
     return ok;
 }
 
-LoadRun::LoadRun(LoadOptions options, QObject* parent)
-    : QObject(parent), options_(options) {
+LoadRun::LoadRun(LoadOptions options, QObject* parent) : QObject(parent), options_(options) {
     report_.port = options.port;
     report_.pid = options.pid ? options.pid : FindListeningPid(options.port);
 }
@@ -125,13 +124,12 @@ void LoadRun::beginFaults() {
     });
     add(QStringLiteral("oversized header"), options_.oversized, 2, [=, this, &traffic](int i) {
         const quint32 length = i % 2 ? 0xFFFFFFFFu : kr::kMaxBlockPayload + 1;
-        return new OversizedClient(port, i % 4 < 2 ? Port::Rm : Port::Sys, length, traffic,
-                                   this);
+        return new OversizedClient(port, i % 4 < 2 ? Port::Rm : Port::Sys, length, traffic, this);
     });
     add(QStringLiteral("header split over %1 s").arg(4 * options_.splitStepMs / 1000.0),
         options_.split, options_.split, [=, this, &traffic](int i) {
-            return new SplitHeaderClient(port, i % 2 ? Port::Sys : Port::Rm,
-                                         options_.splitStepMs, traffic, this);
+            return new SplitHeaderClient(port, i % 2 ? Port::Sys : Port::Rm, options_.splitStepMs,
+                                         traffic, this);
         });
     add(QStringLiteral("idle until the hello timeout"), options_.idle, options_.idle,
         [=, this, &traffic](int i) {
@@ -278,8 +276,7 @@ void LoadRun::collect() {
     report_.rms.clear();
     for (WellBehavedRm* rm : rms_) {
         report_.rms.push_back({rm->rm(), rm->registered(), rm->droppedByServer(),
-                               rm->commandsSent(), rm->settingsSent(), rm->answers(),
-                               rm->ticks()});
+                               rm->commandsSent(), rm->settingsSent(), rm->answers(), rm->ticks()});
     }
     std::sort(report_.rms.begin(), report_.rms.end(),
               [](const RmResult& a, const RmResult& b) { return a.rm < b.rm; });
@@ -293,8 +290,8 @@ void LoadRun::collect() {
             s.unfinished += client->unfinished();
             s.closedByServer += client->closedByServer();
             if (auto* flood = dynamic_cast<FloodClient*>(client)) {
-                s.note = QStringLiteral("sent %1, answers %2").arg(flood->sent()).arg(
-                    flood->answers());
+                s.note =
+                    QStringLiteral("sent %1, answers %2").arg(flood->sent()).arg(flood->answers());
             }
         }
         report_.scenarios.push_back(s);
@@ -367,8 +364,8 @@ QString FormatReport(const LoadReport& r) {
         line(QStringLiteral("resident memory  %1 %2 %3")
                  .arg(Mib(r.before->residentKiB), -11)
                  .arg(Mib(r.after->residentKiB), -11)
-                 .arg(QString::number((r.after->residentKiB - r.before->residentKiB) / 1024.0,
-                                      'f', 1) +
+                 .arg(QString::number((r.after->residentKiB - r.before->residentKiB) / 1024.0, 'f',
+                                      1) +
                       QStringLiteral(" MiB")));
         line(QStringLiteral("threads          %1 %2 %3")
                  .arg(r.before->threads, -11)
@@ -379,8 +376,8 @@ QString FormatReport(const LoadReport& r) {
     }
     line(QStringLiteral("Still serving: %1 (%2)")
              .arg(r.serving ? QStringLiteral("yes") : QStringLiteral("NO"), r.servingDetail));
-    line(QStringLiteral("Result: %1").arg(r.success() ? QStringLiteral("PASS")
-                                                      : QStringLiteral("FAIL")));
+    line(QStringLiteral("Result: %1")
+             .arg(r.success() ? QStringLiteral("PASS") : QStringLiteral("FAIL")));
     return out;
 }
 

@@ -23,22 +23,22 @@ class WellBehavedRm;
 
 struct LoadOptions {
     quint16 port = 0;
-    qint64 pid = 0;             // the server's process; 0: found from the port
-    int seconds = 45;           // how long the well-behaved RMs run
-    int rms = 5;                // well-behaved RMs, 0-5
-    int commandsPerTick = 2;    // per RM and tick
-    int ticksPerMode = 30;      // settings to the next mode after this many ticks
-    int churn = 400;            // connect-and-drop cycles, RM and SYS ports
+    qint64 pid = 0;           // the server's process; 0: found from the port
+    int seconds = 45;         // how long the well-behaved RMs run
+    int rms = 5;              // well-behaved RMs, 0-5
+    int commandsPerTick = 2;  // per RM and tick
+    int ticksPerMode = 30;    // settings to the next mode after this many ticks
+    int churn = 400;          // connect-and-drop cycles, RM and SYS ports
     int churnParallel = 8;
     int garbage = 20;
     int oversized = 10;
-    int split = 2;              // header split over seconds (RM and SYS alternately)
+    int split = 2;  // header split over seconds (RM and SYS alternately)
     int splitStepMs = 1000;
-    int idle = 4;               // connections that send nothing (RM and SYS alternately)
+    int idle = 4;  // connections that send nothing (RM and SYS alternately)
     int nonReaders = 1;
-    int flood = 20000;          // codograms of the flood, 0 for none
-    int floodBurst = 2000;      // per 100 ms
-    int helloTimeoutMs = 30000; // the server's
+    int flood = 20000;              // codograms of the flood, 0 for none
+    int floodBurst = 2000;          // per 100 ms
+    int helloTimeoutMs = 30000;     // the server's
     int maxPendingIncoming = 4096;  // the server's per-tick bound; the flood ends above it
     qint64 answerTimeoutMs = 5000;
 };

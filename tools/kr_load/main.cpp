@@ -27,8 +27,8 @@ struct IntOption {
 };
 
 const IntOption kIntOptions[] = {
-    {"seconds", "How long the well-behaved RMs run (default 45).", &krload::LoadOptions::seconds,
-     1, 3600},
+    {"seconds", "How long the well-behaved RMs run (default 45).", &krload::LoadOptions::seconds, 1,
+     3600},
     {"rms", "Well-behaved RMs, 0-5 (default 5).", &krload::LoadOptions::rms, 0, 5},
     {"commands-per-tick", "Commands each RM sends per tick (default 2).",
      &krload::LoadOptions::commandsPerTick, 0, 100},
@@ -46,12 +46,12 @@ const IntOption kIntOptions[] = {
      &krload::LoadOptions::splitStepMs, 10, 10000},
     {"idle", "Clients that connect and send nothing (default 4).", &krload::LoadOptions::idle, 0,
      16},
-    {"never-reading", "RM clients that never read (default 1).",
-     &krload::LoadOptions::nonReaders, 0, 4},
+    {"never-reading", "RM clients that never read (default 1).", &krload::LoadOptions::nonReaders,
+     0, 4},
     {"flood", "Codograms of the flood from one RM, 0 for none (default 20000).",
      &krload::LoadOptions::flood, 0, 1000000},
-    {"flood-burst", "Flood codograms per 100 ms (default 2000).",
-     &krload::LoadOptions::floodBurst, 1, 4096},
+    {"flood-burst", "Flood codograms per 100 ms (default 2000).", &krload::LoadOptions::floodBurst,
+     1, 4096},
     {"hello-timeout-ms", "The server's hello timeout (default 30000).",
      &krload::LoadOptions::helloTimeoutMs, 100, 600000},
 };
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
          QStringLiteral("DIR")},
     });
     for (const IntOption& o : kIntOptions) {
-        parser.addOption({QString::fromLatin1(o.name), QString::fromLatin1(o.help),
-                          QStringLiteral("N")});
+        parser.addOption(
+            {QString::fromLatin1(o.name), QString::fromLatin1(o.help), QStringLiteral("N")});
     }
     parser.process(app);
 
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     }
     const QString host = parser.value(QStringLiteral("host"));
     if (host != QStringLiteral("127.0.0.1")) {
-        return UsageError(QStringLiteral("refusing host '%1': kr-load runs on 127.0.0.1 only")
-                              .arg(host));
+        return UsageError(
+            QStringLiteral("refusing host '%1': kr-load runs on 127.0.0.1 only").arg(host));
     }
     krload::LoadOptions options;
     options.helloTimeoutMs = kr::SessionLimits{}.helloTimeoutMs;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kAttempts = 10;
 constexpr int kStartTimeoutMs = 10000;
+constexpr int kStopTimeoutMs = 10000;
 
 }  // namespace
 
@@ -30,11 +31,13 @@ bool ServerProcess::start(const QString& program, const QString& workDir, QStrin
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const auto port = quint16(20000 + QRandomGenerator::global()->bounded(40000));
         process_ = std::make_unique<QProcess>();
+        process_->setReadChannel(QProcess::StandardError);  // what waitForReadyRead waits for
         process_->start(program, {QStringLiteral("--headless"), QStringLiteral("--port"),
                                   QString::number(port), QStringLiteral("--workdir"), workDir});
         if (!process_->waitForStarted()) {
-            if (error) *error = QStringLiteral("cannot start %1: %2").arg(program,
-                                                                        process_->errorString());
+            if (error)
+                *error =
+                    QStringLiteral("cannot start %1: %2").arg(program, process_->errorString());
             process_.reset();
             return false;
         }
@@ -47,14 +50,15 @@ bool ServerProcess::start(const QString& program, const QString& workDir, QStrin
         }
         if (process_->state() == QProcess::Running && log.contains("listening")) {
             port_ = port;
-            QObject::connect(process_.get(), &QProcess::readyReadStandardError,
-                             process_.get(), [this] { readLog(); });
+            QObject::connect(process_.get(), &QProcess::readyReadStandardError, process_.get(),
+                             [this] { readLog(); });
             return true;
         }
         process_->kill();
         process_->waitForFinished();
-        if (error) *error = QStringLiteral("%1 did not start listening: %2")
-                                .arg(program, QString::fromLocal8Bit(log.trimmed()));
+        if (error)
+            *error = QStringLiteral("%1 did not start listening: %2")
+                         .arg(program, QString::fromLocal8Bit(log.trimmed()));
     }
     process_.reset();
     return false;
@@ -62,13 +66,14 @@ bool ServerProcess::start(const QString& program, const QString& workDir, QStrin
 
 bool ServerProcess::stop() {
     if (!process_) return false;
-    bool ok = false;
-    if (process_->state() == QProcess::Running) {
+    const bool wasRunning = process_->state() == QProcess::Running;
+    if (wasRunning) {
         ::kill(pid_t(process_->processId()), SIGTERM);
-        if (!process_->waitForFinished(10000)) process_->kill();
-        ok = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
+        if (!process_->waitForFinished(kStopTimeoutMs)) process_->kill();
     }
     process_->waitForFinished();
+    const bool ok =
+        wasRunning && process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
     process_.reset();
     return ok;
 }

@@ -8,11 +8,11 @@
 namespace krload {
 
 struct TickSummary {
-    int ticks = 0;         // markers received
-    double medianMs = 0;   // of the periods between markers
+    int ticks = 0;        // markers received
+    double medianMs = 0;  // of the periods between markers
     double p99Ms = 0;
     double worstMs = 0;
-    int missed = 0;        // periods that a gap of 1.5 periods or more left out
+    int missed = 0;  // periods that a gap of 1.5 periods or more left out
 };
 
 class TickStats {

@@ -18,16 +18,15 @@ struct ScriptStep {
     bool carriedOut;
 };
 const ScriptStep kScript[] = {
-    {"echo-touch", 3, false, true},     // always carried out
-    {"station-state", 3, true, true},   // this RM is active already
-    {"station-state", 2, false, false}, // stations of kind 2 are never present
-    {"zone-delete", 3, false, false},   // this RM draws no zones
+    {"echo-touch", 3, false, true},      // always carried out
+    {"station-state", 3, true, true},    // this RM is active already
+    {"station-state", 2, false, false},  // stations of kind 2 are never present
+    {"zone-delete", 3, false, false},    // this RM draws no zones
 };
 
 }  // namespace
 
-WellBehavedRm::WellBehavedRm(quint16 port, RmBehaviour behaviour, Traffic& traffic,
-                             QObject* parent)
+WellBehavedRm::WellBehavedRm(quint16 port, RmBehaviour behaviour, Traffic& traffic, QObject* parent)
     : QObject(parent), port_(port), behaviour_(behaviour), traffic_(traffic), framer_(1 << 20) {
     connect(&socket_, &QTcpSocket::readyRead, this, &WellBehavedRm::onReadyRead);
     connect(&socket_, &QTcpSocket::disconnected, this, &WellBehavedRm::onDisconnected);

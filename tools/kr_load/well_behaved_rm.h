@@ -24,8 +24,7 @@ struct RmBehaviour {
 class WellBehavedRm : public QObject {
     Q_OBJECT
 public:
-    WellBehavedRm(quint16 port, RmBehaviour behaviour, Traffic& traffic,
-                  QObject* parent = nullptr);
+    WellBehavedRm(quint16 port, RmBehaviour behaviour, Traffic& traffic, QObject* parent = nullptr);
 
     void start();
     // Sends no more requests; answers still count.
