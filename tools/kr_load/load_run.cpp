@@ -20,6 +20,8 @@ constexpr int kDrainMs = 3000;
 constexpr int kServingTimeoutMs = 10000;
 constexpr int kThreadsSettleMs = 5000;
 constexpr int kPollMs = 100;
+constexpr int kSampleSeconds = 10;
+constexpr int kSamplesShown = 12;
 
 QString Mib(qint64 kib) {
     return QString::number(double(kib) / 1024.0, 'f', 1) + QStringLiteral(" MiB");
@@ -103,6 +105,7 @@ void LoadRun::beginFaults() {
     runStartMs_ = NowMs();
     runEndMs_ = runStartMs_ + options_.seconds * 1000LL;
     QTimer::singleShot(options_.seconds * 1000, this, &LoadRun::endRun);
+    sample();
 
     const quint16 port = options_.port;
     Traffic& traffic = report_.traffic;
@@ -195,6 +198,12 @@ void LoadRun::startRm5Chain(int step) {
         QTimer::singleShot(500, this, [this, step] { startRm5Chain(step + 1); });
     };
     launch(*group);
+}
+
+void LoadRun::sample() {
+    if (ending_) return;
+    if (const auto figures = ReadFigures(report_.pid)) report_.samples.push_back(*figures);
+    QTimer::singleShot(kSampleSeconds * 1000, this, &LoadRun::sample);
 }
 
 void LoadRun::endRun() {
@@ -371,6 +380,21 @@ QString FormatReport(const LoadReport& r) {
                  .arg(r.before->threads, -11)
                  .arg(r.after->threads, -11)
                  .arg(r.after->threads - r.before->threads));
+        if (r.samples.size() > 1) {
+            // Evenly spaced samples of the run: memory in MiB / threads.
+            QStringList shown;
+            const size_t n = r.samples.size();
+            const size_t count = std::min<size_t>(n, kSamplesShown);
+            for (size_t i = 0; i < count; ++i) {
+                const ProcessFigures& f = r.samples[i * (n - 1) / std::max<size_t>(count - 1, 1)];
+                shown << QStringLiteral("%1/%2")
+                             .arg(double(f.residentKiB) / 1024.0, 0, 'f', 1)
+                             .arg(f.threads);
+            }
+            line(QStringLiteral("during the run, every %1 s (MiB/threads): %2")
+                     .arg(kSampleSeconds * ((n - 1) / std::max<size_t>(count - 1, 1)))
+                     .arg(shown.join(QLatin1Char(' '))));
+        }
     } else {
         line(QStringLiteral("Server memory and threads: unknown (no readable /proc entry)"));
     }

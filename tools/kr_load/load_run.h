@@ -67,6 +67,8 @@ struct LoadReport {
     qint64 pid = 0;
     double seconds = 0;  // the RMs' run, as it happened
     std::optional<ProcessFigures> before, after;
+    // The server's figures every kSampleSeconds while the RMs run, for the soak.
+    std::vector<ProcessFigures> samples;
     Traffic traffic;
     std::vector<RmResult> rms;
     std::vector<ScenarioResult> scenarios;
@@ -107,6 +109,7 @@ private:
     void checkServing();
     void measureAfter(qint64 since);
     void collect();
+    void sample();
 
     LoadOptions options_;
     LoadReport report_;
