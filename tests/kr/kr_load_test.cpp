@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "kr/codogram/command_builder.h"
+#include "kr/codogram/fields.h"
+#include "kr/model/interpreter.h"
+#include "kr/net/kr_server.h"
 #include "tools/kr_load/answer_check.h"
+#include "tools/kr_load/load_run.h"
 #include "tools/kr_load/server_probe.h"
 #include "tools/kr_load/tick_stats.h"
 
@@ -72,13 +80,14 @@ TEST(AnswerCheckTest, CountsOkMissingWrongAndUnasked) {
     checker.expectSync(0);
     checker.recordArrived(answer(1));
     checker.recordArrived(answer(3));  // 2 was lost
-    checker.recordArrived(answer(9));  // the wrong answer to 4
+    checker.recordArrived(answer(9));  // asked for by no one; 4 still waits
+    checker.recordArrived(answer(4));
     checker.syncArrived();
     checker.syncArrived();  // not asked for
     checker.unaskedArrived();
     AnswerCounts c = checker.counts();
     EXPECT_EQ(c.expected, 5);
-    EXPECT_EQ(c.ok, 3);
+    EXPECT_EQ(c.ok, 4);
     EXPECT_EQ(c.missing, 1);
     EXPECT_EQ(c.wrong, 3);
     EXPECT_EQ(checker.pending(), 0);
@@ -122,6 +131,56 @@ TEST(ServerProbeTest, ListeningSocketsAndStatus) {
     ASSERT_TRUE(self);
     EXPECT_GT(self->threads, 0);
     EXPECT_FALSE(ReadFigures(0));
+}
+
+// The tool must notice what goes wrong on the server: a forged answer reaching RM 1 is
+// wrong, and RM 2 switched inactive for a while misses its ticks and answers.
+TEST(LoadRunTest, NoticesForgedAnswersAndASilencedRm) {
+    QTemporaryDir dir;
+    kr::KrServer server(kr::KrServerOptions{kr::SessionLimits{}, dir.path()});
+    bool started = false;
+    for (int attempt = 0; attempt < 40 && !started; ++attempt) {
+        started = server.start(quint16(20000 + QRandomGenerator::global()->bounded(40000)));
+    }
+    ASSERT_TRUE(started);
+
+    LoadOptions options;
+    options.port = server.rmPort();
+    options.pid = QCoreApplication::applicationPid();
+    options.seconds = 3;
+    options.rms = 2;
+    options.churn = options.garbage = options.oversized = options.split = options.idle = 0;
+    options.nonReaders = options.flood = 0;
+    options.answerTimeoutMs = 1000;
+    LoadRun run(options);
+    bool done = false;
+    QObject::connect(&run, &LoadRun::done, [&done] { done = true; });
+    run.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.connectedRms()[0] && server.connectedRms()[1]; }, 5000));
+    QTest::qWait(500);
+    {
+        std::lock_guard lock(server.state().outgoing.mutex);
+        const std::array<uint8_t, 5> carried{kr::kCarriedOut, 0, 0, 0, 0};
+        server.state().outgoing.items.push_back(
+            kr::MakePointCodogram(1.0, 2.0, carried, 1, 0, false, false, kr::kPolarForm));
+    }
+    const auto rm2 = server.state().stations.find(kr::kRmKind, 2);
+    ASSERT_TRUE(rm2);
+    rm2->setState(0);
+    QTest::qWait(1500);
+    rm2->setState(1);
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
+
+    const LoadReport& report = run.report();
+    ASSERT_EQ(report.rms.size(), 2u);
+    EXPECT_EQ(report.rms[0].answers.wrong, 1);
+    EXPECT_EQ(report.rms[0].answers.missing, 0);
+    EXPECT_GT(report.rms[1].answers.missing + report.rms[1].answers.wrong, 0);
+    EXPECT_GE(report.rms[1].ticks.missed, 5);
+    EXPECT_TRUE(report.serving);
+    EXPECT_FALSE(report.success());
+    EXPECT_TRUE(FormatReport(report).contains("Result: FAIL"));
 }
 
 }  // namespace

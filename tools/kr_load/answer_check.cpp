@@ -62,9 +62,9 @@ void AnswerChecker::recordArrived(const kr::Codogram& c) {
         ++counts_.ok;
         return;
     }
-    // Nothing like it was asked for: it is the wrong answer to the oldest question, if any.
+    // Nothing like it was asked for. The questions stay: one that never gets its right answer
+    // also counts as missing once its time is up.
     ++counts_.wrong;
-    if (!records_.empty()) records_.pop_front();
 }
 
 void AnswerChecker::expire(qint64 nowMs, qint64 timeoutMs) {

@@ -38,7 +38,8 @@ public:
     // A SYNC line arrived.
     void syncArrived();
     // An answer-shaped codogram arrived. Answers of one RM keep their order, so a record that
-    // matches a later expectation means the ones before it were lost.
+    // matches a later expectation means the ones before it were lost; one that matches none
+    // is wrong.
     void recordArrived(const kr::Codogram& c);
     // Something arrived that no request asks for.
     void unaskedArrived() { ++counts_.wrong; }

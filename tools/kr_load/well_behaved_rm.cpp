@@ -60,6 +60,8 @@ void WellBehavedRm::onReadyRead() {
 
 void WellBehavedRm::onPayload(const QByteArray& payload) {
     ++traffic_.blocksReceived;
+    // An answer that comes after its time is judged missing, then wrong.
+    checker_.expire(NowMs(), behaviour_.answerTimeoutMs);
     if (const auto c = kr::DecodeCodogramPayload(payload, kr::kKrDirection)) {
         ++traffic_.codogramsReceived;
         if (kr::GetKind(*c) == kr::kEndOfCycle) {
@@ -86,7 +88,6 @@ void WellBehavedRm::onPayload(const QByteArray& payload) {
 
 void WellBehavedRm::onMarker() {
     ticks_.marker(NowMs());
-    checker_.expire(NowMs(), behaviour_.answerTimeoutMs);
     if (!sending_ || !registered_) return;
     if (++ticksInMode_ >= behaviour_.ticksPerMode) {
         ticksInMode_ = 0;
