@@ -177,13 +177,24 @@ void RmSession::sendTestCodograms() {
 }
 
 // Sends and removes the queued records meant for this RM; the others wait for their RM.
+// Records that no RM can take (an echo naming station 0 or 9, say) are dropped, and of the
+// records waiting for RMs that are not connected only the newest few are kept, so that
+// neither can pile up in the queue.
 void RmSession::flushOutgoing() {
     auto& queue = server_.outgoing.items;
     const auto mine = [this](const Codogram& c) { return c.rm == rmNumber_; };
     for (const Codogram& record : queue) {
         if (mine(record)) send(EncodeCodogramBlock(record));
     }
-    queue.erase(std::remove_if(queue.begin(), queue.end(), mine), queue.end());
+    const std::array<bool, 5> connected = ConnectedRms(server_.stations);
+    const auto noRm = [](const Codogram& c) { return c.rm < 1 || c.rm > 5; };
+    const auto waiting = [&](const Codogram& c) { return !noRm(c) && !connected[c.rm - 1]; };
+    auto excess = std::count_if(queue.begin(), queue.end(), waiting) - limits_.maxWaitingOutgoing;
+    std::erase_if(queue, [&](const Codogram& c) {
+        if (mine(c) || noRm(c)) return true;
+        if (excess > 0 && waiting(c)) return --excess, true;  // the oldest go first
+        return false;
+    });
 }
 
 void RmSession::writeOut() {

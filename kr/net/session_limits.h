@@ -18,6 +18,8 @@ struct SessionLimits {
     qint64 maxUnsentBytes = 1 << 20;
     // Codograms of one RM waiting in IncomingCodograms; more is a flood and closes it.
     int maxPendingIncoming = 4096;
+    // Queued records waiting for RMs that are not connected; beyond it the oldest are dropped.
+    int maxWaitingOutgoing = 4096;
     // SYS requests waiting for their delayed answer; more closes the SYS connection.
     int maxPendingSysAnswers = 64;
     // RM and SYS connections together.

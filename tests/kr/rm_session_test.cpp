@@ -149,6 +149,32 @@ TEST(RmSessionTest, ModeFiveSendsNoTextsButFlushesOnlyItsOwnRecords) {
     EXPECT_EQ(server.outgoing.items[0].rm, 4);
 }
 
+// Echoes of modes 3 and 4 are tagged with the station or RM number the RM wrote. Records that
+// no RM can take, or too many for RMs that are not connected, must not pile up in the queue.
+TEST(RmSessionTest, RecordsNoRmCanTakeAreDroppedAndWaitingOnesBounded) {
+    ServerState server;
+    SessionLimits limits = FastTicks();
+    limits.maxWaitingOutgoing = 2;
+    Peer peer(server, limits);
+    peer.registerAs(3);
+    const auto tagged = [](int rm, int mark) {
+        Codogram c;
+        c.rm = rm;
+        WriteField(c, 3, 0, 23, mark);
+        return c;
+    };
+    for (int rm : {0, 7, 13, -1}) server.outgoing.items.push_back(tagged(rm, 1));
+    for (int mark = 1; mark <= 3; ++mark) server.outgoing.items.push_back(tagged(2, mark));
+    server.outgoing.items.push_back(tagged(3, 9));
+    peer.tick();
+    const auto sent = peer.sentCodograms();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words, tagged(3, 9).words);
+    ASSERT_EQ(server.outgoing.items.size(), 2u);  // the newest two for RM 2 wait
+    EXPECT_EQ(server.outgoing.items[0].words, tagged(2, 2).words);
+    EXPECT_EQ(server.outgoing.items[1].words, tagged(2, 3).words);
+}
+
 TEST(RmSessionTest, TicksByMode) {
     struct Case {
         int mode;
