@@ -26,12 +26,12 @@ const char* pressedPicture(const PictureFamily& family, const ConsoleState& s) {
     return s.PanelLit ? family.pressed : family.pressedOff;
 }
 
-const KeySpec& spec(Key key) {
+const KeySpec& layout(Key key) {
     return kKeys[static_cast<std::size_t>(key)];
 }
 
 void showPressed(Console& c, Key key) {
-    show(c, spec(key).name, pressedPicture(*spec(key).family, c.state));
+    show(c, layout(key).name, pressedPicture(*layout(key).family, c.state));
 }
 
 void trMouseDown(Console& c) {
@@ -92,7 +92,7 @@ void stopMouseDown(Console& c) {
 constexpr std::array<void (*)(Console&), kKeys.size()> kKeyDown{
     trMouseDown, zap_orMouseDown, zap_sspMouseDown, nuMouseDown, startMouseDown, stopMouseDown};
 
-const ShelfSpec& spec(Shelf shelf) {
+const ShelfSpec& layout(Shelf shelf) {
     return kShelves[static_cast<std::size_t>(shelf)];
 }
 
@@ -145,7 +145,7 @@ void InitConsole(Console& c) {
         show(c, BitSwitchName(bit), BitSwitchFamily(bit).base);
     }
     for (Key key : {Key::start, Key::stop, Key::tr, Key::zap_or, Key::zap_ssp}) {
-        show(c, spec(key).name, spec(key).family->base);
+        show(c, layout(key).name, layout(key).family->base);
     }
     for (ModeSwitch m : {ModeSwitch::accident, ModeSwitch::autom, ModeSwitch::chis_zap,
                          ModeSwitch::chis_scht, ModeSwitch::by_kommand}) {
@@ -155,7 +155,7 @@ void InitConsole(Console& c) {
     for (int i = 0; i < kAddressSwitches; ++i) show(c, AddressSwitchName(i), kLightFamily.base);
     show(c, "pou_otkl", "pou_otkl_up.bmp");
     show(c, "tumbler", kSelector[0].picture);
-    show(c, spec(Key::nu).name, spec(Key::nu).family->base);
+    show(c, layout(Key::nu).name, layout(Key::nu).family->base);
     for (int lamp = 0; lamp < kLamps; ++lamp) show(c, LampName(lamp), "lamp_A.bmp");
 }
 
@@ -192,7 +192,7 @@ void KeyMouseDown(Console& c, Key key) {
 }
 
 void KeyMouseUp(Console& c, Key key) {
-    show(c, spec(key).name, spec(key).family->base);
+    show(c, layout(key).name, layout(key).family->base);
 }
 
 void poyClick(Console& c) {
@@ -211,7 +211,7 @@ void SelectorClick(Console& c, int position) {
 }
 
 void ShelfOnClick(Console& c, Shelf shelf) {
-    const ShelfSpec& s = spec(shelf);
+    const ShelfSpec& s = layout(shelf);
     if (shelf == Shelf::p) c.state.PShelfOn = 1;
     show(c, s.picture, s.onFile);
     c.view->setControlVisible(s.indicator, true);
@@ -223,7 +223,7 @@ void ShelfOnClick(Console& c, Shelf shelf) {
 }
 
 void ShelfOffClick(Console& c, Shelf shelf) {
-    const ShelfSpec& s = spec(shelf);
+    const ShelfSpec& s = layout(shelf);
     if (shelf == Shelf::p) c.state.PShelfOn = 0;
     show(c, s.picture, s.offFile);
     c.view->setControlVisible(s.indicator, false);

@@ -185,8 +185,8 @@ const QList<CheckMenuItemSpec>& checkMenuItems() {
 namespace {
 
 const CheckMenuWindowSpec* findWindowSpec(const QString& name) {
-    for (const CheckMenuWindowSpec& spec : checkMenuWindows()) {
-        if (name == QLatin1String(spec.name)) return &spec;
+    for (const CheckMenuWindowSpec& layout : checkMenuWindows()) {
+        if (name == QLatin1String(layout.name)) return &layout;
     }
     return nullptr;
 }
@@ -196,9 +196,9 @@ bool isWindowName(const char* target) {
 }
 
 const CheckMenuWindowSpec& windowSpec(const QString& name) {
-    const CheckMenuWindowSpec* spec = findWindowSpec(name);
-    if (!spec) throw std::invalid_argument("no check-selection window named " + name.toStdString());
-    return *spec;
+    const CheckMenuWindowSpec* layout = findWindowSpec(name);
+    if (!layout) throw std::invalid_argument("no check-selection window named " + name.toStdString());
+    return *layout;
 }
 
 const QColor kHighlightedCaption(255, 255, 255);
@@ -215,21 +215,21 @@ QStringList checkMenuHelpFiles() {
 }
 
 CheckMenuForm::CheckMenuForm(const QString& name)
-    : Form(name, windowSpec(name).clientSize, QColor(255, 0, 0), true), spec_(&windowSpec(name)) {
+    : Form(name, windowSpec(name).clientSize, QColor(255, 0, 0), true), layout_(&windowSpec(name)) {
     setColourKey(QColor(255, 0, 0));
 
-    auto* background = new PictureControl(this, QString::fromLatin1(spec_->backgroundControl),
-                                          QRect(QPoint(0, 0), spec_->backgroundSize), false);
+    auto* background = new PictureControl(this, QString::fromLatin1(layout_->backgroundControl),
+                                          QRect(QPoint(0, 0), layout_->backgroundSize), false);
     background->setImage(artwork::design("menu_" + name));
 
     for (const CheckMenuItemSpec& itemSpec : checkMenuItems()) {
         if (name != QLatin1String(itemSpec.window)) continue;
         const int k = itemSpec.k;
-        QSize stripSize = spec_->stripSize;
-        if (k == spec_->shortStripItem) stripSize.rheight() -= 1;
+        QSize stripSize = layout_->stripSize;
+        if (k == layout_->shortStripItem) stripSize.rheight() -= 1;
         auto* strip =
             new PictureControl(this, QStringLiteral("item_%1_fon").arg(k),
-                               QRect(QPoint(0, spec_->stripTops.value(k - 1)), stripSize), false);
+                               QRect(QPoint(0, layout_->stripTops.value(k - 1)), stripSize), false);
         const int top = itemSpec.captionTop >= 0 ? itemSpec.captionTop : 24 * (k - 1) + 6;
         auto* caption = new CaptionLabel(
             this, QStringLiteral("item_%1_caption").arg(k), QString::fromUtf8(itemSpec.caption),
@@ -247,17 +247,17 @@ CheckMenuForm::CheckMenuForm(const QString& name)
         std::any_of(items_.begin(), items_.end(), [](const Item& i) { return i.isSubMenu; });
     if (hasSubMenus) {
         for (const CheckMenuWindowSpec& other : checkMenuWindows()) {
-            if (other.level > spec_->level) subMenuSet_ << QString::fromLatin1(other.name);
+            if (other.level > layout_->level) subMenuSet_ << QString::fromLatin1(other.name);
         }
     }
     // The top menu stays disabled until the console first opens it.
-    setEnabled(spec_->level != 1);
+    setEnabled(layout_->level != 1);
 }
 
 void CheckMenuForm::ShowMenu() {
     QPoint origin;
     if (TMain_form* main = Windows().Main_form) origin = main->pos();
-    move(origin + spec_->offset);
+    move(origin + layout_->offset);
     show();
     raise();
     setEnabled(true);
@@ -277,8 +277,8 @@ void CheckMenuForm::openSubMenu(const QString& target) {
 
 void CheckMenuForm::hoverItem(int k) {
     const Item& item = items_.at(k - 1);
-    if (item.isSubMenu) openSubMenu(QString::fromUtf8(item.spec->target));
-    item.strip->loadPicture(QString::fromUtf8(item.spec->highlight));
+    if (item.isSubMenu) openSubMenu(QString::fromUtf8(item.layout->target));
+    item.strip->loadPicture(QString::fromUtf8(item.layout->highlight));
     for (const Item& other : items_) {
         if (other.strip != item.strip) other.strip->clearPicture();
         other.caption->setFontColour(other.caption == item.caption ? kHighlightedCaption
@@ -292,7 +292,7 @@ void CheckMenuForm::hoverItem(int k) {
 
 void CheckMenuForm::chooseItem(int k) {
     const Item& item = items_.at(k - 1);
-    const QString target = QString::fromUtf8(item.spec->target);
+    const QString target = QString::fromUtf8(item.layout->target);
     if (item.isSubMenu) {
         openSubMenu(target);
         return;

@@ -52,7 +52,7 @@ public:
     // Places the window beside Main_form, shows it and enables it. The highlight stays.
     void ShowMenu();
 
-    const CheckMenuWindowSpec& spec() const { return *spec_; }
+    const CheckMenuWindowSpec& layout() const { return *layout_; }
     int itemCount() const { return int(items_.size()); }
     // The window names this window's sub-menu items keep to one open at a time (the levels
     // below it), empty when it has no sub-menu items.
@@ -67,7 +67,7 @@ public:
 
 private:
     struct Item {
-        const CheckMenuItemSpec* spec;
+        const CheckMenuItemSpec* layout;
         PictureControl* strip;
         CaptionLabel* caption;
         bool isSubMenu;
@@ -76,7 +76,7 @@ private:
     void openSubMenu(const QString& target);
     void hideSubMenus(const QString& except = QString());
 
-    const CheckMenuWindowSpec* spec_;
+    const CheckMenuWindowSpec* layout_;
     QList<Item> items_;
     QStringList subMenuSet_;
     int highlighted_ = 0;

@@ -29,18 +29,18 @@ protected:
 TEST_F(CheckMenus, WindowsAreBuiltFromTheTables) {
     for (CheckMenuForm* m : Windows().checkMenus()) {
         SCOPED_TRACE(m->objectName().toStdString());
-        const CheckMenuWindowSpec& spec = m->spec();
+        const CheckMenuWindowSpec& layout = m->layout();
         EXPECT_FALSE(m->isVisible());
-        EXPECT_EQ(m->size(), spec.clientSize);
+        EXPECT_EQ(m->size(), layout.clientSize);
         EXPECT_TRUE(m->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(m->colourKey(), QColor(255, 0, 0));
-        EXPECT_EQ(m->isEnabled(), spec.level != 1);
+        EXPECT_EQ(m->isEnabled(), layout.level != 1);
         auto* background =
-            m->findChild<PictureControl*>(QString::fromLatin1(spec.backgroundControl));
+            m->findChild<PictureControl*>(QString::fromLatin1(layout.backgroundControl));
         ASSERT_NE(background, nullptr);
-        EXPECT_EQ(background->geometry(), QRect(QPoint(0, 0), spec.backgroundSize));
-        EXPECT_EQ(m->itemCount(), spec.stripTops.size());
+        EXPECT_EQ(background->geometry(), QRect(QPoint(0, 0), layout.backgroundSize));
+        EXPECT_EQ(m->itemCount(), layout.stripTops.size());
         for (int k = 1; k <= m->itemCount(); ++k) {
             auto* label = m->findChild<CaptionLabel*>(QStringLiteral("item_%1_caption").arg(k));
             ASSERT_NE(label, nullptr);

@@ -69,21 +69,21 @@ void drawPanel(QPainter& p, const QRect& panel) {
 
 std::vector<std::pair<QString, QSize>> menuBackgrounds() {
     std::vector<std::pair<QString, QSize>> list;
-    for (const MenuSpec& spec : menuSpecs()) list.emplace_back(spec.window, spec.picture);
+    for (const MenuSpec& layout : menuSpecs()) list.emplace_back(layout.window, layout.picture);
     return list;
 }
 
 QImage drawMenuBackground(const QString& window) {
-    for (const MenuSpec& spec : menuSpecs()) {
-        if (window != QLatin1String(spec.window)) continue;
-        QImage image = opaqueImage(spec.picture, kKey);
+    for (const MenuSpec& layout : menuSpecs()) {
+        if (window != QLatin1String(layout.window)) continue;
+        QImage image = opaqueImage(layout.picture, kKey);
         QPainter p(&image);
-        const QRect panel(0, 0, panelWidth(spec.picture.width()),
-                          std::min(spec.picture.height(), spec.control.height()));
+        const QRect panel(0, 0, panelWidth(layout.picture.width()),
+                          std::min(layout.picture.height(), layout.control.height()));
         drawPanel(p, panel);
         // Engraved grooves between the item rows.
-        for (size_t k = 1; k < spec.stripTops.size(); ++k) {
-            const int y = spec.stripTops[k];
+        for (size_t k = 1; k < layout.stripTops.size(); ++k) {
+            const int y = layout.stripTops[k];
             p.setPen(kGroove);
             p.drawLine(4, y - 1, panel.right() - 4, y - 1);
             p.setPen(kBevelLight);
