@@ -32,7 +32,7 @@ struct Tree {
 
 void SetUp(ConsoleState& s, uint32_t word, bool autom, bool zapOr, int selector) {
     InitConsoleState(s);
-    for (int n = 0; n < 32; ++n) s.SwitchRegister[n] = (word >> n) & 1 ? "1" : "0";
+    for (int n = 0; n < 32; ++n) s.SwitchRegister[n].assign(1, ((word >> n) & 1) ? '1' : '0');
     s.NuPressed = s.ZapSspPressed = 1;
     s.AutomOn = autom;
     s.ZapOrPressed = zapOr;
