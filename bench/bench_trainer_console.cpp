@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "tests/trainer/tree_copy.h"
 #include "trainer/app.h"
 #include "trainer/console/console_panel.h"
 #include "trainer/console/main_form.h"
@@ -19,19 +20,6 @@
 namespace {
 
 using namespace trainer;
-
-bool copyTree(const QString& from, const QString& to) {
-    QDir source(from);
-    if (!source.exists() || !QDir().mkpath(to)) return false;
-    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + "/" + info.fileName();
-        if (info.isDir() ? !copyTree(info.filePath(), target)
-                         : !QFile::copy(info.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 class NullView : public ConsoleView {
 public:
@@ -115,7 +103,7 @@ int main(int argc, char** argv) {
     QString stage = qEnvironmentVariable("KR1_STAGE_DIR");
     if (stage.isEmpty()) stage = QCoreApplication::applicationDirPath() + "/../stage";
     QTemporaryDir tree;
-    if (!tree.isValid() || !copyTree(stage + "/trainer", tree.path())) {
+    if (!tree.isValid() || !test::copyTree(stage + "/trainer", tree.path())) {
         std::fprintf(stderr, "staged trainer tree not found under %s\n", qPrintable(stage));
         return 1;
     }

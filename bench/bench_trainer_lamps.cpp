@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/trainer/tree_copy.h"
 #include "common/files.h"
 #include "tests/trainer/lamps/lamp_panel.h"
 #include "trainer/console/lamp_engine.h"
@@ -24,20 +25,6 @@
 namespace {
 
 using namespace trainer;
-
-bool CopyTree(const QString& from, const QString& to) {
-    QDir source(from);
-    if (!source.exists()) return false;
-    QDir().mkpath(to);
-    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + "/" + info.fileName();
-        if (info.isDir() ? !CopyTree(info.filePath(), target)
-                         : !QFile::copy(info.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -239,7 +226,7 @@ int main(int argc, char** argv) {
     QString stage = qEnvironmentVariable("KR1_STAGE_DIR");
     if (stage.isEmpty()) stage = QCoreApplication::applicationDirPath() + "/../stage";
     QTemporaryDir tree;
-    if (!tree.isValid() || !CopyTree(stage + "/trainer", tree.path())) {
+    if (!tree.isValid() || !test::copyTree(stage + "/trainer", tree.path())) {
         fprintf(stderr, "staged trainer tree not found under %s\n", qPrintable(stage));
         return 1;
     }

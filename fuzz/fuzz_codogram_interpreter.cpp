@@ -66,9 +66,7 @@ void CheckBounds(kr::ServerState& server, const std::array<kr::SessionSettings, 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder();
-    fuzz::WriteRaw("stations.txt", "10 -20 400 35\r\n");
-    fuzz::WriteRaw("ini_path.cfg", "Config\r\n");
-    fuzz::WriteRaw("Config/zon-k.txt", "[\xd3\xcf\xd0.]\r\n\xd2\xd0.\xc2\xcd\xd3\xd2\xd0=1\r\n");
+    fuzz::WriteKrConfiguration();
     FUZZ_CHECK(kr::TargetMaintenanceEnabled());
     return 0;
 }

@@ -42,6 +42,14 @@ inline void WriteRaw(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// The KR files the model reads, in the scratch folder: station offsets and a device
+// configuration that switches target maintenance on.
+inline void WriteKrConfiguration() {
+    WriteRaw("stations.txt", "10 -20 400 35\r\n");
+    WriteRaw("ini_path.cfg", "Config\r\n");
+    WriteRaw("Config/zon-k.txt", "[\xd3\xcf\xd0.]\r\n\xd2\xd0.\xc2\xcd\xd3\xd2\xd0=1\r\n");
+}
+
 }  // namespace fuzz
 
 // An invariant of the code under test: a violation is a finding like a crash.

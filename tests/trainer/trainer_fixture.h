@@ -10,24 +10,10 @@
 #include <QTemporaryDir>
 
 #include "common/files.h"
+#include "tests/trainer/tree_copy.h"
 #include "trainer/ui/error_reporter.h"
 
 namespace trainer::test {
-
-inline bool copyTree(const QString& from, const QString& to) {
-    QDir source(from);
-    if (!source.exists()) return false;
-    QDir().mkpath(to);
-    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        const QString target = to + "/" + info.fileName();
-        if (info.isDir()) {
-            if (!copyTree(info.filePath(), target)) return false;
-        } else if (!QFile::copy(info.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 class TrainerTree : public ::testing::Test {
 protected:
