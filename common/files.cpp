@@ -1,9 +1,15 @@
 #include "common/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 #include "common/cp1251.h"
 
@@ -11,8 +17,22 @@ namespace common {
 
 FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
+QString absoluteFileName(const QString& path) {
+    return QDir::cleanPath(QFileInfo(resolvePath(path)).absoluteFilePath());
+}
+
+QString systemReason(int error) {
+    char buffer[256];
+    // The GNU strerror_r returns the text, which need not be in the buffer.
+    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
 QString cannotOpenMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(absoluteFileName(path), reason);
+}
+
+FileError cannotOpen(const QString& path, int error) {
+    return FileError(cannotOpenMessage(path, systemReason(error)));
 }
 
 QString resolvePath(const QString& path) {
@@ -48,21 +68,89 @@ QString resolvePath(const QString& path) {
     return current.isEmpty() ? QStringLiteral(".") : current;
 }
 
+namespace {
+
+// Closes a descriptor when the scope ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and returns 0, or the errno of a failing close.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes all of `bytes`; 0 or the errno of the failing write.
+int writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, data, size_t(left));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : EIO;
+        data += put;
+        left -= put;
+    }
+    return 0;
+}
+
+// A new, empty file beside `target` for the text that replaces it (created with the usual
+// permissions, 0666 less the umask). Returns the descriptor, or -1 with errno set.
+int createBeside(const QByteArray& target, QByteArray& name) {
+    static QAtomicInteger<quint32> counter;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + '.' + QByteArray::number(qint64(::getpid())) + '.' +
+               QByteArray::number(counter.fetchAndAddRelaxed(1)) + ".tmp";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QByteArray readFileBytes(const QString& path, bool missingIsNotFound) {
     const QString resolved = resolvePath(path);
-    QFile file(resolved);
-    if (missingIsNotFound && !QFileInfo::exists(resolved)) throw FileError(QStringLiteral("File not found"));
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(cannotOpenMessage(path, file.errorString()));
-    if (file.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
-    // Sequential files report size 0; read them in bounded chunks.
-    QByteArray bytes = file.size() > 0 ? file.read(file.size()) : QByteArray();
-    char chunk[4096];
-    qint64 got;
-    while ((got = file.read(chunk, sizeof chunk)) > 0) {
-        bytes.append(chunk, got);
-        if (bytes.size() > kMaxReadBytes) throw FileError(cannotOpenMessage(path, QStringLiteral("File too large")));
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(resolved).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        if (missingIsNotFound && (error == ENOENT || error == ENOTDIR)) {
+            throw FileError(QStringLiteral("File not found"));
+        }
+        throw cannotOpen(resolved, error);
     }
-    if (got < 0) throw FileError(cannotOpenMessage(path, file.errorString()));
+    Descriptor file(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw cannotOpen(resolved, errno);
+    // A folder opens for reading on this system; reading it is what fails.
+    if (S_ISDIR(st.st_mode)) throw cannotOpen(resolved, EISDIR);
+    if (st.st_size > kMaxReadBytes) throw cannotOpen(resolved, EFBIG);
+    // Read in bounded chunks: sequential files report size 0.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw cannotOpen(resolved, errno);
+        if (got == 0) break;
+        bytes.append(chunk, got);
+        if (bytes.size() > kMaxReadBytes) throw cannotOpen(resolved, EFBIG);
+    }
     return bytes;
 }
 
@@ -79,10 +167,24 @@ void writeTextLines(const QString& path, const QStringList& lines) {
         bytes += encodeCp1251(line);
         bytes += "\r\n";
     }
-    QSaveFile file(resolvePath(path));
-    if (!file.open(QIODevice::WriteOnly)) throw FileError(cannotOpenMessage(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw FileError(cannotOpenMessage(path, file.errorString()));
+    const QString resolved = resolvePath(path);
+    const QByteArray target = QFile::encodeName(resolved);
+    struct stat st;
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) throw cannotOpen(resolved, EISDIR);
+
+    QByteArray temporary;
+    Descriptor file(createBeside(target, temporary));
+    if (file.get() < 0) throw cannotOpen(resolved, errno);
+    // A replaced file keeps its permissions.
+    int error = exists && ::fchmod(file.get(), st.st_mode & 07777) != 0 ? errno : 0;
+    if (error == 0) error = writeAll(file.get(), bytes);
+    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+    if (error == 0) error = file.close();
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        throw cannotOpen(resolved, error);
     }
 }
 

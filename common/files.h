@@ -13,7 +13,7 @@ namespace common {
 
 // A file that cannot be opened, read or written. what() is the message shown to the user:
 // "File not found" for a missing file read as text, otherwise
-// "Cannot open file "<name>". <system reason>".
+// "Cannot open file "<absolute name>". <system reason>" (see cannotOpenMessage).
 class FileError : public std::runtime_error {
 public:
     explicit FileError(const QString& message);
@@ -30,7 +30,8 @@ inline constexpr qint64 kMaxReadBytes = 16 * 1024 * 1024;
 QString resolvePath(const QString& path);
 
 // Reads the whole file. Throws FileError: "File not found" when missing (missingIsNotFound),
-// else "Cannot open file ..." with the reason.
+// else "Cannot open file ..." with the reason of the failing call (a folder in the file's
+// place is "Is a directory"; a file over kMaxReadBytes is "File too large").
 QByteArray readFileBytes(const QString& path, bool missingIsNotFound = true);
 
 // Reads a Windows-1251 text file and splits it into lines (CR LF, CR or LF end a line).
@@ -44,7 +45,17 @@ QString readFirstLine(const QString& path);
 // a half-written file. Throws FileError "Cannot open file ..." on failure.
 void writeTextLines(const QString& path, const QStringList& lines);
 
-// The standard message for a file that cannot be opened.
+// The absolute name of the file a program path names: after the case-insensitive lookup, or
+// as it would be where nothing matched ("/home/u/trainer/Print/64.txt").
+QString absoluteFileName(const QString& path);
+
+// The system's text for an errno value ("Permission denied", "Is a directory", ...).
+QString systemReason(int error);
+
+// The one message for a file that cannot be opened, read or written:
+// "Cannot open file "<absolute name of path>". <reason>".
 QString cannotOpenMessage(const QString& path, const QString& reason);
+// The error for a failing system call on the file, with that call's errno as the reason.
+FileError cannotOpen(const QString& path, int error);
 
 }  // namespace common

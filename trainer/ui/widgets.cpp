@@ -6,7 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <array>
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -151,10 +154,15 @@ struct CachedPicture {
     QPixmap pixmap;
 };
 
-// Size and modification time of a file, or false when it is not a readable regular file.
+// Size and modification time of a file, or false when it is not a regular file (errno then
+// holds the reason).
 bool statFile(const QByteArray& nativePath, qint64& size, qint64& modified) {
     struct stat st;
-    if (::stat(nativePath.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(nativePath.constData(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     size = st.st_size;
     modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
@@ -173,14 +181,15 @@ QPixmap loadBitmap(const QString& path) {
         entry.nativePath = QFile::encodeName(entry.resolved);
         entry.size = -1;
         if (!statFile(entry.nativePath, size, modified)) {
+            const int error = errno;
             entry.resolved.clear();
-            throw common::FileError(
-                common::cannotOpenMessage(path, QStringLiteral("No such file or directory")));
+            throw common::cannotOpen(path, error);
         }
     }
     if (entry.size == size && entry.modified == modified) return entry.pixmap;
     QPixmap pixmap;
     if (!pixmap.load(entry.resolved)) {
+        common::readFileBytes(entry.resolved, false);  // a file that cannot be read says why
         throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
     }
     entry.size = size;
@@ -250,17 +259,33 @@ Panel::Panel(QWidget* parent, const QString& name, QRect geometry, QColor colour
     if (lowered) setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
-TextArea::TextArea(QWidget* parent, const QString& name, QRect geometry) : QPlainTextEdit(parent) {
+TextArea::TextArea(QWidget* parent, const QString& name, QRect geometry, int lineHeight)
+    : QTextEdit(parent), lineHeight_(lineHeight) {
     setObjectName(name);
     setGeometry(geometry);
     setReadOnly(true);
+    // Read-only, but the caret shows where a click put it and the caret keys move it: with no
+    // scroll bar that is how the rest of a long text is reached.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setLineWrapMode(QTextEdit::WidgetWidth);
 }
 
-void TextArea::setLines(const QStringList& lines) { setPlainText(lines.join(u'\n')); }
+void TextArea::setLines(const QStringList& lines) {
+    // Every line, wrapped parts included, takes exactly lineHeight_ pixels whatever the font's
+    // own (fractional) height: the new blocks take the first block's format.
+    QTextBlockFormat format;
+    format.setLineHeight(lineHeight_, QTextBlockFormat::FixedHeight);
+    document()->clear();
+    QTextCursor cursor(document());
+    cursor.setBlockFormat(format);
+    cursor.insertText(lines.join(u'\n'));
+    setTextCursor(QTextCursor(document()));
+}
 
 QStringList TextArea::lines() const { return toPlainText().split(u'\n'); }
 

@@ -10,7 +10,7 @@
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -106,13 +106,19 @@ public:
     Panel(QWidget* parent, const QString& name, QRect geometry, QColor colour, bool lowered = false);
 };
 
-// A multi-line read-only text area without scroll bars, word wrap on.
-class TextArea : public QPlainTextEdit {
+// A multi-line read-only text area without scroll bars, word wrap on, that takes the caret.
+// Its lines are laid out exactly `lineHeight` pixels apart (the cell height of the window
+// definition), not at the font's rounded height.
+class TextArea : public QTextEdit {
     Q_OBJECT
 public:
-    TextArea(QWidget* parent, const QString& name, QRect geometry);
+    TextArea(QWidget* parent, const QString& name, QRect geometry, int lineHeight);
     void setLines(const QStringList& lines);
     QStringList lines() const;
+    int lineHeight() const { return lineHeight_; }
+
+private:
+    int lineHeight_;
 };
 
 // Picture cache keyed by file identity: a file is decoded again only when its size or time

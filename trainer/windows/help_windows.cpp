@@ -40,7 +40,7 @@ THELP_Message_form::THELP_Message_form()
     setColourKey(kHelpKey);
 
     auto* panel = new Panel(this, QStringLiteral("Panel1"), QRect(0, 0, 705, 326), kActiveBorder);
-    Memo1_ = new TextArea(panel, QStringLiteral("Memo1"), QRect(16, 8, 673, 305));
+    Memo1_ = new TextArea(panel, QStringLiteral("Memo1"), QRect(16, 8, 673, 305), kMemoCellHeight);
     QPalette p = Memo1_->palette();
     p.setColor(QPalette::Base, Qt::black);
     p.setColor(QPalette::Text, Qt::white);

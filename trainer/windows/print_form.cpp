@@ -21,6 +21,7 @@ const QColor kPaperColour(227, 227, 227);  // the 3-D light grey of the classic 
 constexpr int kButtonWidth = 49;
 constexpr int kButtonHeight = 17;
 constexpr int kCloseSize = 15;
+constexpr int kPaperCellHeight = 15;  // one printed line
 
 // Rounds to the nearest integer, a value exactly halfway to the even neighbour (the default
 // floating-point rounding mode, which nothing in the program changes).
@@ -102,10 +103,10 @@ void TPrint_form::buildControls() {
 
     Print_panel_ = new Panel(this, QStringLiteral("Print_panel"), QRect(), Qt::black, true);
     Print_panel_->setEnabled(false);
-    Print_memo_ = new TextArea(Print_panel_, QStringLiteral("Print_memo"), QRect());
+    Print_memo_ = new TextArea(Print_panel_, QStringLiteral("Print_memo"), QRect(), kPaperCellHeight);
     Print_memo_->setFont(FontWithCell({QStringLiteral("Arial Black"), QStringLiteral("Nimbus Sans"),
                                        QStringLiteral("DejaVu Sans")},
-                                      15, true));
+                                      kPaperCellHeight, true));
     SetColours(Print_memo_, QPalette::Base, kPaperColour);
     SetColours(Print_memo_, QPalette::Text, Qt::black);
     Print_memo_->setAutoFillBackground(true);

@@ -2,17 +2,22 @@
 // a missing page, the UP/DOWN buttons and their held-button timer, the drag and the close.
 #include "trainer/windows/print_form.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "common/cp1251.h"
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/app.h"
 #include "trainer/console/main_form.h"
+#include "trainer/console/print_pattern.h"
 
 namespace trainer {
 namespace {
@@ -31,7 +36,7 @@ protected:
     }
     int paperTop() const { return control("Print_memo")->y(); }
     QString endText() const { return control<QLabel>("End_Printing")->text(); }
-    QString paper() const { return control<QPlainTextEdit>("Print_memo")->toPlainText(); }
+    QString paper() const { return control<TextArea>("Print_memo")->toPlainText(); }
     void sendMouse(QWidget* target, QEvent::Type type, QPoint global) {
         const QPoint local = target->mapFromGlobal(global);
         QMouseEvent event(type, QPointF(local), QPointF(global), Qt::RightButton,
@@ -67,6 +72,36 @@ TEST_F(PrintWindow, StartPrintLaysOutTheWindow) {
     EXPECT_FALSE(form.downHeld());
 }
 
+// The whole test pattern fits the sheet, its lines 15 px apart, and when the 190 ticks of a
+// diagonal print have raised the paper its last line lies inside the printer slot.
+TEST_F(PrintWindow, TheWholePrintoutIsOnTheSheetAndItsEndInSightAfterThePrint) {
+    WritePrintPattern();  // the staged ReadFrom.txt, as at start-up
+    form.StartPrint(true);
+    auto* memo = control<TextArea>("Print_memo");
+    QTextDocument* doc = memo->document();
+    ASSERT_EQ(doc->blockCount(), 74);
+    EXPECT_EQ(memo->lineHeight(), 15);
+    const auto lineRect = [&](int block) {
+        const QTextBlock b = doc->findBlockByNumber(block);
+        EXPECT_EQ(b.layout()->lineCount(), 1) << "line " << block + 1 << " wraps";
+        return doc->documentLayout()->blockBoundingRect(b);
+    };
+    for (int i = 1; i < 74; ++i) {
+        ASSERT_DOUBLE_EQ(lineRect(i).top() - lineRect(i - 1).top(), 15.0) << "line " << i + 1;
+    }
+    EXPECT_LE(doc->size().height(), 1173.0);
+    EXPECT_LE(doc->size().height(), memo->height());
+
+    for (int tick = 0; tick < 190; ++tick) form.raisePaper(6);
+    form.showEndControls();
+    EXPECT_EQ(paperTop(), 714 - 1140);
+    // The last line on screen, in the slot's coordinates: inside the visible part.
+    auto* slot = control("Print_panel");
+    const QRect last = lineRect(73).toAlignedRect().translated(
+        memo->viewport()->mapTo(slot, QPoint(0, 0)));
+    EXPECT_TRUE(slot->rect().contains(last)) << last.top() << ".." << last.bottom();
+}
+
 TEST_F(PrintWindow, PrintingThenPaperFeedEmptiesThePaper) {
     form.StartPrint(true);
     form.raisePaper(60);
@@ -96,9 +131,8 @@ TEST_F(PrintWindow, MissingPageLeavesTheWindowLaidOutWithTheOldPaper) {
         form.StartPrint(true);
         FAIL() << "no error";
     } catch (const common::FileError& e) {
-        EXPECT_TRUE(
-            e.message().startsWith(QStringLiteral("Cannot open file \"..\\Print\\64.txt\"")))
-            << e.what();
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                                   .arg(QDir::cleanPath(path("Print/64.txt"))));
     }
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.geometry(), QRect(300, 2, 545, 760));
