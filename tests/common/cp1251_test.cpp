@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/cp1251.h"
 #include "common/files.h"
@@ -76,7 +78,8 @@ TEST_F(FilesTest, TextFilesAreCp1251WithCrLfAndWrittenAtomically) {
         writeTextLines("..\\Missing\\x.txt", {"1"});
         FAIL();
     } catch (const FileError& e) {
-        EXPECT_TRUE(e.message().startsWith("Cannot open file \"..\\Missing\\x.txt\". "));
+        EXPECT_EQ(e.message(), "Cannot open file \"" + QDir::cleanPath(dir.path()) +
+                                   "/Missing/x.txt\". No such file or directory");
     }
     try {
         readTextLines("..\\absent.txt");
@@ -84,6 +87,61 @@ TEST_F(FilesTest, TextFilesAreCp1251WithCrLfAndWrittenAtomically) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.message(), "File not found");
     }
+}
+
+// Every file error names the absolute file that was tried (after the case-insensitive lookup,
+// or as written where nothing matched) and the reason of the call that failed.
+TEST_F(FilesTest, ErrorsNameTheAbsoluteFileAndTheSystemReason) {
+    const QString root = QDir::cleanPath(dir.path());
+    // Compared as std::string so that a mismatch prints readable text.
+    const auto message = [](const QString& file, const char* reason) {
+        return QStringLiteral("Cannot open file \"%1\". %2").arg(file, QString::fromLatin1(reason)).toStdString();
+    };
+    const auto errorOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const FileError& e) {
+            return e.message().toStdString();
+        }
+        return std::string("no error");
+    };
+
+    // Missing: the folder matched case-insensitively, the file name as written.
+    EXPECT_EQ(errorOf([] { readFileBytes("..\\img\\Photo\\Absent.bmp", false); }),
+              message(root + "/Img/Photo/Absent.bmp", "No such file or directory"));
+    EXPECT_EQ(errorOf([] { readTextLines("..\\img\\Photo\\Absent.txt"); }), "File not found");
+
+    // A folder in the file's place, for reading and for writing.
+    ASSERT_TRUE(QDir(root).mkpath("Print/64.txt"));
+    const QString folder = root + "/Print/64.txt";
+    EXPECT_EQ(errorOf([] { readFileBytes("..\\PRINT\\64.TXT", false); }),
+              message(folder, "Is a directory"));
+    EXPECT_EQ(errorOf([] { readTextLines("../print/64.txt"); }), message(folder, "Is a directory"));
+    EXPECT_EQ(errorOf([] { writeTextLines("..\\Print\\64.txt", {"1"}); }),
+              message(folder, "Is a directory"));
+    EXPECT_EQ(QDir(root + "/Print").entryList(QDir::Files), QStringList());  // nothing left beside
+
+    // A folder that does not exist on the way to a written file.
+    EXPECT_EQ(errorOf([] { writeTextLines("..\\ReadWrite\\OR01.txt", {"1"}); }),
+              message(root + "/ReadWrite/OR01.txt", "No such file or directory"));
+}
+
+TEST_F(FilesTest, AFileWithoutReadPermissionIsPermissionDenied) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: permission bits do not stop root from reading";
+    }
+    const QString file = QDir::cleanPath(dir.path()) + "/locked.txt";
+    writeTextLines("../locked.txt", {"1"});
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::WriteOwner));
+    try {
+        readTextLines("../LOCKED.txt");
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.message(), "Cannot open file \"" + file + "\". Permission denied");
+    }
+    // Replacing it keeps its permissions (and needs no read permission).
+    writeTextLines("../locked.txt", {"2"});
+    EXPECT_EQ(QFile::permissions(file), QFile::WriteOwner | QFile::WriteUser);
 }
 
 }  // namespace

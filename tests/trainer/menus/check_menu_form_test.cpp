@@ -184,14 +184,21 @@ TEST_F(CheckMenus, MissingHighlightPictureLeavesTheRestOfTheHoverUndone) {
     ASSERT_TRUE(errors.messages.isEmpty());
     hover(strip("Help_main", 3));
     ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_TRUE(errors.messages[0].startsWith("Cannot open file"))
-        << errors.messages[0].toStdString();
-    EXPECT_TRUE(errors.messages[0].contains("Item_selected_VS_subitem.bmp"));
+    // "..\img\..." found the folder Img; the file is named as it would be there.
+    const QString picture = QDir::cleanPath(path("Img/Item_selected_VS_subitem.bmp"));
+    EXPECT_EQ(errors.messages[0].toStdString(),
+              ("Cannot open file \"" + picture + "\". No such file or directory").toStdString());
     // The sub-menu opened before the load stays open; the old highlight stays.
     EXPECT_EQ(visibleMenus(), QStringList({"Help_main", "UAS_CHECK"}));
     expectHighlight("Help_main", 1);
     hover(strip("Help_main", 3));
     EXPECT_EQ(errors.messages.size(), 2);
+    // A folder in the picture's place says so.
+    ASSERT_TRUE(QDir().mkpath(picture));
+    hover(strip("Help_main", 3));
+    ASSERT_EQ(errors.messages.size(), 3);
+    EXPECT_EQ(errors.messages[2].toStdString(),
+              ("Cannot open file \"" + picture + "\". Is a directory").toStdString());
 }
 
 TEST_F(CheckMenus, MissingHelpFileHidesTheMenusAndShowsNoHelp) {
@@ -202,9 +209,10 @@ TEST_F(CheckMenus, MissingHelpFileHidesTheMenusAndShowsNoHelp) {
     EXPECT_TRUE(visibleMenus().isEmpty());
     EXPECT_FALSE(help()->isVisible());
     ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_TRUE(errors.messages[0].startsWith("Cannot open file"))
-        << errors.messages[0].toStdString();
-    EXPECT_TRUE(errors.messages[0].contains("OR_READ.txt"));
+    EXPECT_EQ(errors.messages[0].toStdString(),
+              ("Cannot open file \"" + QDir::cleanPath(path("help/OR_READ.txt")) +
+               "\". No such file or directory")
+                  .toStdString());
 }
 
 }  // namespace
