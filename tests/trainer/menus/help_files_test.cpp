@@ -1,7 +1,11 @@
 // The staged instruction files: every menu leaf has one, it is Windows-1251 with CR LF, and
 // every code word it tells the trainee to dial starts that check on the console: the rows of
 // the recognition table it names accept it, and no later row takes it over.
+#include <QAbstractTextDocumentLayout>
 #include <QMap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QRegularExpression>
 #include <QSet>
 #include <optional>
@@ -11,6 +15,7 @@
 #include "trainer/checks/checks.h"
 #include "trainer/checks/recognition_table.h"
 #include "trainer/windows/check_menu_form.h"
+#include "trainer/windows/help_windows.h"
 
 namespace trainer::test {
 namespace {
@@ -172,6 +177,34 @@ TEST_F(HelpFiles, CodeWordsStartTheirChecks) {
         }
     }
     EXPECT_EQ(rmWords.size(), 5) << "each RM check needs its own code word";
+}
+
+// The help window has no scroll bar: every text must show whole in the real Memo1 (its font,
+// its size, its wrap). Names each file that does not fit and the lines that lie below.
+TEST_F(HelpFiles, EveryTextFitsTheHelpWindow) {
+    THELP_Message_form window;
+    auto* memo = window.findChild<TextArea*>(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    for (const QString& file : checkMenuHelpFiles()) {
+        window.ShowHelp(file);
+        const int visible = memo->viewport()->height();
+        ASSERT_EQ(visible, 305);
+        QTextDocument* doc = memo->document();
+        QStringList over;
+        int lines = 0;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            const QPointF origin = doc->documentLayout()->blockBoundingRect(block).topLeft();
+            for (int i = 0; i < block.layout()->lineCount(); ++i, ++lines) {
+                const QTextLine line = block.layout()->lineAt(i);
+                // Lines sit lineHeight apart; the fixed height shifts line.y() by a fraction.
+                const qreal bottom = origin.y() + qRound(line.y()) + memo->lineHeight();
+                if (bottom > visible) over.append(block.text().mid(line.textStart(), line.textLength()));
+            }
+        }
+        EXPECT_TRUE(over.isEmpty() && doc->size().height() <= visible)
+            << file.toStdString() << ": " << lines << " lines, " << doc->size().height()
+            << " px of " << visible << "; lines over:\n  " << over.join("\n  ").toStdString();
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The help window (file loading, placement, drag, close) and the hidden message window.
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include "common/cp1251.h"
@@ -91,6 +93,48 @@ TEST_F(HelpWindow, MissingFileMovesButKeepsTextAndVisibility) {
     EXPECT_TRUE(help()->isVisible());
     EXPECT_EQ(help()->pos(), QPoint(250, 400));
     EXPECT_EQ(helpText(), QStringList({"kept"}));
+}
+
+// The text area is read-only but takes the caret: a click shows it where it landed, and the
+// caret keys move it, ctrl+End to the end of a text taller than the window (no scroll bar).
+TEST_F(HelpWindow, ClickShowsTheCaretAndCaretKeysMoveIt) {
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("Рядок %1").arg(i);
+    writeFile("help/LONG.txt", common::encodeCp1251(lines.join("\r\n")));
+    help()->ShowHelp("../help/LONG.txt");
+    help()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help()));
+    auto* memo = help()->findChild<TextArea*>(QStringLiteral("Memo1"));
+    const auto caretShows = [memo] {
+        const QImage shot = memo->viewport()->grab().toImage();
+        const QRect caret = memo->cursorRect().adjusted(-1, 0, 1, 0) & shot.rect();
+        for (int y = caret.top(); y <= caret.bottom(); ++y)
+            for (int x = caret.left(); x <= caret.right(); ++x)
+                if (qGray(shot.pixel(x, y)) > 128) return true;
+        return false;
+    };
+
+    // Right of the short third line: the caret goes to that line's end, on black.
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(400, 4 + 2 * 16 + 8));
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().blockNumber(), 2);
+    EXPECT_TRUE(caretShows());
+
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(memo->textCursor().atEnd());
+    EXPECT_GT(memo->verticalScrollBar()->value(), 0) << "the end was not brought into view";
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
+    EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
+    QTest::keyClick(memo, Qt::Key_Up);
+    EXPECT_EQ(memo->textCursor().blockNumber(), 38);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(memo->textCursor().atStart());
+    EXPECT_EQ(memo->cursorForPosition(QPoint(0, 0)).blockNumber(), 0) << "the start is not in view";
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()));
+
+    QTest::keyClicks(memo, "x");
+    QTest::keyClick(memo, Qt::Key_Delete);
+    EXPECT_EQ(helpText(), lines) << "the text changed";
 }
 
 TEST_F(HelpWindow, CloseEnablesTheConsoleAndHides) {
