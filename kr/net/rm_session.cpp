@@ -110,8 +110,11 @@ std::chrono::milliseconds RmSession::tick(TickClock::time_point now) {
     if (now - lastTick_ < period) return ceil<milliseconds>(lastTick_ + period - now);
     lastTick_ = now;
     if (server_.tickObserver) server_.tickObserver(rmNumber_, now);
+    // The time left of the period once this tick's own work is done.
+    const auto workStarted = TickClock::now();
     const auto untilNext = [&] {
-        return std::max(milliseconds(0), ceil<milliseconds>(lastTick_ + period - TickClock::now()));
+        const auto done = now + (TickClock::now() - workStarted);
+        return std::max(milliseconds(0), ceil<milliseconds>(lastTick_ + period - done));
     };
 
     TickContext ctx{server_, settings_, [this](const QByteArray& text) {
