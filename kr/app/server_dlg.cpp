@@ -100,6 +100,7 @@ QListWidget* LogList(const char* name, QWidget* parent) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setMinimumHeight(120);
+    list->setUniformItemSizes(true);  // one text line each: keeps adding to a full list cheap
     return list;
 }
 
