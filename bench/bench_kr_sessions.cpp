@@ -210,8 +210,7 @@ void BM_FiveRmTicks(benchmark::State& state) {
             for (const auto& times : starts) {
                 for (size_t k = 1; k < times.size(); ++k) {
                     serverPeriods.push_back(
-                        std::chrono::duration<double, std::milli>(times[k] - times[k - 1])
-                            .count());
+                        std::chrono::duration<double, std::milli>(times[k] - times[k - 1]).count());
                 }
             }
         }

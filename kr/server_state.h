@@ -39,7 +39,7 @@ struct SessionSettings {
     int optionB = 3;
     int optionC = 5;
     int targetGroup = 0;
-    int angleOffset = 0;  // from stations.txt, added to the sweep angle
+    int angleOffset = 0;     // from stations.txt, added to the sweep angle
     qint64 syncClockMs = 0;  // clock when the last SYNC line was sent
     std::vector<Zone> zones;
 };

@@ -313,9 +313,9 @@ void CServerDlg::OnSendMap() {
     const size_t count = file.records.size();
     Enqueue(std::move(file.records));
     AddEvent(QStringLiteral("%1: records queued for RM %3: %2")
-               .arg(values_.mapFile)
-               .arg(count)
-               .arg(values_.rm));
+                 .arg(values_.mapFile)
+                 .arg(count)
+                 .arg(values_.rm));
 }
 
 void CServerDlg::OnGenerateLine() {

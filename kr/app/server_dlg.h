@@ -1,7 +1,8 @@
 // CServerDlg: KR's main dialog. The operator makes point and line codograms for an RM, sends
 // a map file and lists the connected RMs in the "LOG:" list; the server's own events
-// (listening, connections, registrations, file warnings, errors) have a list of their own. Buttons append to the outgoing queue
-// under its mutex; the next session tick sends what they queued. Main thread only.
+// (listening, connections, registrations, file warnings, errors) have a list of their own.
+// Buttons append to the outgoing queue under its mutex; the next session tick sends what
+// they queued. Main thread only.
 #pragma once
 
 #include <QDialog>

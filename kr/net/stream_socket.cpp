@@ -91,8 +91,8 @@ bool StreamSocket::write(const QByteArray& bytes) {
 
 bool StreamSocket::flush() {
     while (isOpen() && sent_ < out_.size()) {
-        const ssize_t n = ::send(fd_, out_.constData() + sent_, size_t(out_.size() - sent_),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd_, out_.constData() + sent_, size_t(out_.size() - sent_), MSG_NOSIGNAL);
         if (n >= 0) {
             sent_ += n;
             continue;

@@ -1,6 +1,6 @@
 // The headless program: it serves, writes socket errors to stderr, refuses a port already
-// taken with status 1, and ends with status 0 on SIGTERM, closing kr_sys.log. Skipped when the kr executable has not been built (the
-// ThreadSanitizer build makes only the tests).
+// taken with status 1, and ends with status 0 on SIGTERM, closing kr_sys.log. Skipped when
+// the kr executable has not been built (the ThreadSanitizer build makes only the tests).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <atomic>
-#include <memory>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "kr/codogram/command_builder.h"
 #include "kr/codogram/fields.h"
