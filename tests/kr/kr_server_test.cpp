@@ -263,7 +263,9 @@ TEST_F(KrServerTest, ResetsAreReportedWithTheirErrorNumber) {
     for (const Case& c : cases) {
         ResettingClient client(c.sys ? server_->sysPort() : port());
         ASSERT_TRUE(client.connected());
-        if (!c.sent.isEmpty()) ASSERT_TRUE(client.send(c.sent));
+        if (!c.sent.isEmpty()) {
+            ASSERT_TRUE(client.send(c.sent));
+        }
         QTest::qWait(300);  // the server has taken what was sent
         client.reset();
         EXPECT_TRUE(QTest::qWaitFor([&] { return errorTexts().contains(c.expected); }, 3000))
