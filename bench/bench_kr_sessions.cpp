@@ -13,7 +13,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 #include "kr/net/block_framer.h"
@@ -144,12 +146,19 @@ void RunEventsFor(int ms) {
 
 // Five RMs registered on an in-process server. Each RM always has one record waiting in the
 // queue (a new one is queued as soon as the last arrives), so every tick flushes one record
-// and the gaps between arrivals are the tick periods. Then the RMs idle and the process's CPU
-// time is measured.
+// and the gaps between arrivals are the tick periods as the RMs see them; the server notes
+// when each tick starts, which gives the period at the server. Then the RMs idle and the
+// process's CPU time is measured.
 void BM_FiveRmTicks(benchmark::State& state) {
     constexpr int kRms = 5;
     for (auto _ : state) {
         KrServer server;
+        std::mutex startsMutex;
+        std::vector<std::vector<std::chrono::steady_clock::time_point>> starts(kRms + 1);
+        server.state().tickObserver = [&](int rm, std::chrono::steady_clock::time_point at) {
+            std::lock_guard lock(startsMutex);
+            if (rm >= 1 && rm <= kRms) starts[rm].push_back(at);
+        };
         bool started = false;
         for (int attempt = 0; attempt < 40 && !started; ++attempt) {
             started = server.start(quint16(20000 + QRandomGenerator::global()->bounded(40000)));
@@ -189,8 +198,23 @@ void BM_FiveRmTicks(benchmark::State& state) {
         }
         RunEventsFor(300);
         for (int rm = 1; rm <= kRms; ++rm) queueFor(rm);
+        {
+            std::lock_guard lock(startsMutex);
+            for (auto& times : starts) times.clear();
+        }
         RunEventsFor(int(state.range(0)));
         feeding = false;
+        std::vector<double> serverPeriods;
+        {
+            std::lock_guard lock(startsMutex);
+            for (const auto& times : starts) {
+                for (size_t k = 1; k < times.size(); ++k) {
+                    serverPeriods.push_back(
+                        std::chrono::duration<double, std::milli>(times[k] - times[k - 1]).count());
+                }
+            }
+        }
+        std::sort(serverPeriods.begin(), serverPeriods.end());
 
         std::vector<double> periods;
         for (const auto& times : arrivals) {
@@ -216,6 +240,13 @@ void BM_FiveRmTicks(benchmark::State& state) {
         state.counters["period_p99_ms"] =
             periods[std::min(periods.size() - 1, size_t(periods.size() * 0.99))];
         state.counters["period_max_ms"] = periods.back();
+        if (!serverPeriods.empty()) {
+            state.counters["server_period_min_ms"] = serverPeriods.front();
+            state.counters["server_period_median_ms"] = serverPeriods[serverPeriods.size() / 2];
+            state.counters["server_period_p99_ms"] = serverPeriods[std::min(
+                serverPeriods.size() - 1, size_t(double(serverPeriods.size()) * 0.99))];
+            state.counters["server_period_max_ms"] = serverPeriods.back();
+        }
         state.counters["idle_cpu_percent"] = 100.0 * cpuShare;
         clients.clear();
         server.stop();

@@ -37,11 +37,9 @@ bool InstallSignalHandlers() {
 
 void LogToStderr(bool error, const QString& text) {
     static std::mutex mutex;
-    QString line = text;
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray out =
         (QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz ")) +
-         (error ? QStringLiteral("error: ") : QString()) + line + QLatin1Char('\n'))
+         (error ? QStringLiteral("error: ") : QString()) + text + QLatin1Char('\n'))
             .toLocal8Bit();
     std::lock_guard lock(mutex);
     std::fwrite(out.constData(), 1, size_t(out.size()), stderr);

@@ -6,7 +6,8 @@
 
 namespace kr {
 
-// Writes one log line to stderr (thread-safe); multi-line messages become one line.
+// Writes one message to stderr (thread-safe), time-stamped; an error's text is written as it
+// stands, line breaks included, as a message box would show it.
 void LogToStderr(bool error, const QString& text);
 
 // Needs a QCoreApplication. Returns the process exit status: 0 after a signal, 1 when a port

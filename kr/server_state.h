@@ -39,7 +39,7 @@ struct SessionSettings {
     int optionB = 3;
     int optionC = 5;
     int targetGroup = 0;
-    int angleOffset = 0;  // from stations.txt, added to the sweep angle
+    int angleOffset = 0;     // from stations.txt, added to the sweep angle
     qint64 syncClockMs = 0;  // clock when the last SYNC line was sent
     std::vector<Zone> zones;
 };
@@ -56,6 +56,9 @@ struct ServerState {
     std::atomic<int> mapRm{-1};  // the RM chosen for the map, -1 for none
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::shared_ptr<ModelState> model;
+    // Called by every session when a tick starts (from its thread), for benchmarks. Set it
+    // before any session exists and leave it alone afterwards.
+    std::function<void(int rm, std::chrono::steady_clock::time_point start)> tickObserver;
 };
 
 // What a session hands to the model on its tick.

@@ -74,7 +74,7 @@ bool CKRApp::InitInstance() {
     LoadStartupFiles(state(), [this](const QString& line) { Log(line); });
     state().stations.clear();
     dialog_ = std::make_unique<CServerDlg>(state(), messages_);
-    for (const QString& line : earlyLog_) dialog_->AddLog(line);
+    for (const QString& line : earlyLog_) dialog_->AddEvent(line);
     earlyLog_.clear();
     return true;
 }
@@ -114,14 +114,14 @@ bool CKRApp::StartListeners() {
 void CKRApp::Log(const QString& line) {
     LogToStderr(false, line);
     if (dialog_) {
-        dialog_->AddLog(line);
+        dialog_->AddEvent(line);
     } else {
         earlyLog_.append(line);
     }
 }
 
 // Server lines go to stderr where they happen (the server's own logging does not print) and
-// to the log list; errors are also shown in a message box that does not block the server.
+// to the server events list; errors are also shown in a message box that does not block the server.
 void CKRApp::ServerLog(bool error, const QString& text) {
     LogToStderr(error, text);
     QString line = text;
@@ -131,7 +131,7 @@ void CKRApp::ServerLog(bool error, const QString& text) {
         earlyLog_.append(line);
         return;
     }
-    dialog_->AddLog(line);
+    dialog_->AddEvent(line);
     if (error) messages_.notify(dialog_.get(), text);
 }
 

@@ -96,6 +96,20 @@ public:
     }
 };
 
+QListWidget* LogList(const char* name, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setMinimumHeight(120);
+    list->setUniformItemSizes(true);  // one text line each: keeps adding to a full list cheap
+    return list;
+}
+
+void AppendCapped(QListWidget* list, const QString& line) {
+    while (list->count() >= CServerDlg::kMaxLogLines) delete list->takeItem(0);
+    list->addItem(line);
+    list->scrollToBottom();
+}
+
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -219,9 +233,8 @@ QGroupBox* CServerDlg::BuildLogging() {
     auto* withMap = Button(QStringLiteral("Rm with MAP"), "RmWithMap", box);
     connect(active, &QPushButton::clicked, this, &CServerDlg::OnActiveRms);
     connect(withMap, &QPushButton::clicked, this, &CServerDlg::OnRmWithMap);
-    log_ = new QListWidget(box);
-    log_->setObjectName(QStringLiteral("log"));
-    log_->setMinimumHeight(120);
+    log_ = LogList("log", box);
+    events_ = LogList("server_events", box);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(active);
     buttons->addWidget(withMap);
@@ -229,7 +242,10 @@ QGroupBox* CServerDlg::BuildLogging() {
     grid->addLayout(buttons, 0, 0, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("LOG:"), box), 0, 1);
     grid->addWidget(log_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Server events:"), box), 0, 2);
+    grid->addWidget(events_, 1, 2);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 2);
     return box;
 }
 
@@ -288,18 +304,18 @@ void CServerDlg::OnSendMap() {
     UpdateData();
     if (values_.mapFile.isEmpty()) return;
     CodogramFile file = LoadMapFile(values_.mapFile);
-    for (const QString& w : file.warnings) AddLog(w);
+    for (const QString& w : file.warnings) AddEvent(w);
     if (!file.found) {
-        AddLog(QStringLiteral("%1: file not found; nothing sent").arg(values_.mapFile));
+        AddEvent(QStringLiteral("%1: file not found; nothing sent").arg(values_.mapFile));
         return;
     }
     for (Codogram& c : file.records) c.rm = values_.rm;
     const size_t count = file.records.size();
     Enqueue(std::move(file.records));
-    AddLog(QStringLiteral("%1: records queued for RM %3: %2")
-               .arg(values_.mapFile)
-               .arg(count)
-               .arg(values_.rm));
+    AddEvent(QStringLiteral("%1: records queued for RM %3: %2")
+                 .arg(values_.mapFile)
+                 .arg(count)
+                 .arg(values_.rm));
 }
 
 void CServerDlg::OnGenerateLine() {
@@ -337,9 +353,11 @@ void CServerDlg::OnAbout() {
 }
 
 void CServerDlg::AddLog(const QString& line) {
-    while (log_->count() >= kMaxLogLines) delete log_->takeItem(0);
-    log_->addItem(line);
-    log_->scrollToBottom();
+    AppendCapped(log_, line);
+}
+
+void CServerDlg::AddEvent(const QString& line) {
+    AppendCapped(events_, line);
 }
 
 }  // namespace kr

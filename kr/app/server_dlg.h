@@ -1,6 +1,8 @@
 // CServerDlg: KR's main dialog. The operator makes point and line codograms for an RM, sends
-// a map file, lists the connected RMs and reads the log. Buttons append to the outgoing queue
-// under its mutex; the next session tick sends what they queued. Main thread only.
+// a map file and lists the connected RMs in the "LOG:" list; the server's own events
+// (listening, connections, registrations, file warnings, errors) have a list of their own.
+// Buttons append to the outgoing queue under its mutex; the next session tick sends what
+// they queued. Main thread only.
 #pragma once
 
 #include <QDialog>
@@ -41,8 +43,11 @@ public:
 
     CServerDlg(ServerState& state, MessageSink& messages, QWidget* parent = nullptr);
 
-    // Appends a line to the log list (the oldest lines go once it holds kMaxLogLines).
+    // Appends a line to the "LOG:" list, which holds the answers to "Active RMs" and "Rm with
+    // MAP" (the oldest lines go once it holds kMaxLogLines).
     void AddLog(const QString& line);
+    // Appends a line to the server events list (same cap).
+    void AddEvent(const QString& line);
     const Values& values() const { return values_; }
 
     static constexpr int kMaxLogLines = 5000;
@@ -78,6 +83,7 @@ private:
     QRadioButton* polar_;
     QRadioButton* decart_;
     QListWidget* log_;
+    QListWidget* events_;
 };
 
 }  // namespace kr

@@ -25,7 +25,7 @@ void place(Echo& e, double azimuth, double distance) {
 void MoveEcho(Echo& e, double azimuth, double distance) {
     place(e, azimuth, distance);
     e.fixes[0] = e.fixes[1];
-    e.fixes[1] = {e.x, e.y, e.passes};
+    e.fixes[1] = {e.x, e.y, e.passes[RmSlot(e.owner)]};
     e.changedAt = e.passes;
 }
 
@@ -53,15 +53,9 @@ Echo* FindEchoById(std::vector<Echo>& echoes, uint64_t id) {
     return nullptr;
 }
 
-double BeamOffset(double azimuth, int angle) {
-    double r = azimuth - angle + 90;
-    if (r < 0) r += 360;
-    return r;
-}
-
-bool EchoAgeText(const Echo& e, std::array<uint8_t, 5>& chars) {
+bool EchoAgeText(const Echo& e, int slot, std::array<uint8_t, 5>& chars) {
     chars = {0x62, 0, 0, 0, 0};
-    const int age = e.age();
+    const int age = e.age(slot);
     if (e.owner == 0) {
         if (age > 1) return false;
         chars[1] = 0x0D;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kr/model/beam.h"
+
 namespace kr {
 
 struct Echo {
@@ -20,13 +22,17 @@ struct Echo {
     std::array<Fix, 2> fixes{};  // previous and current position with their counters
     double x = 0, y = 0;         // current position, Cartesian
     double distance = 0, azimuth = 0;
-    int owner = 0;      // RM number, 0 for none
-    int passes = 0;     // pass counter: beam flag going from clear to set
-    int changedAt = 0;  // pass counter at the last position change
-    bool beam = false;  // the beam is on the echo
+    int owner = 0;  // RM number, 0 for none
+    // Per RM slot (RmSlot): the beam of that RM is on the echo; its pass counter (the beam
+    // flag going from clear to set); the counter at the last position change. Each RM thus
+    // counts the turns of its own beam, whatever the other RMs' offsets.
+    std::array<bool, kRmSlots> beam{};
+    std::array<int, kRmSlots> passes{};
+    std::array<int, kRmSlots> changedAt{};
     uint8_t extra = 0;
 
-    int age() const { return passes - changedAt; }
+    // The age in turns of one RM's beam: its passes since the last position change.
+    int age(int slot) const { return passes[slot] - changedAt[slot]; }
 };
 
 // "Near": within this distance in both x and y.
@@ -37,7 +43,8 @@ inline constexpr size_t kMaxEchoes = 1000;
 double PolarX(double azimuth, double distance);
 double PolarY(double azimuth, double distance);
 
-// A position change: the previous position is kept beside the new one and the counter noted.
+// A position change: the previous position is kept beside the new one (with the owner's pass
+// counter) and every RM's counter is noted, so the age starts again for all of them.
 void MoveEcho(Echo& e, double azimuth, double distance);
 // A new echo at the position (no position change yet: age 0).
 Echo MakeEcho(uint64_t id, double azimuth, double distance, int owner);
@@ -45,10 +52,8 @@ Echo MakeEcho(uint64_t id, double azimuth, double distance, int owner);
 Echo* FindNearEcho(std::vector<Echo>& echoes, double x, double y);
 Echo* FindEchoById(std::vector<Echo>& echoes, uint64_t id);
 
-// Beam window for echoes: r = azimuth - angle + 90, plus 360 once when negative.
-double BeamOffset(double azimuth, int angle);
-
-// The age text that an echo sends while the beam is on it, or false when it is to be removed.
-bool EchoAgeText(const Echo& e, std::array<uint8_t, 5>& chars);
+// The age text that an echo shows under the beam of the RM in `slot`, or false when the age
+// that RM counts is past the echo's life and the echo is to be removed.
+bool EchoAgeText(const Echo& e, int slot, std::array<uint8_t, 5>& chars);
 
 }  // namespace kr

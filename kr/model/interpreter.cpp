@@ -227,13 +227,7 @@ void ApplySettings(TickContext& ctx, const Codogram& record) {
     session.angleOffset = StationOffsetFor(offsets, session.rmNumber);
     if (s.mode == 3 || s.mode == 4) enqueueRepeat(ctx, EncodeSettings(s));
 
-    session.syncClockMs = ClockMs();
-    const int a = ClockAngle(session.syncClockMs);
-    if (ctx.sendText) {
-        ctx.sendText(QByteArray("SYNC ") + QByteArray::number(a + offsets[0]) + ' ' +
-                     QByteArray::number(a + offsets[1]) + ' ' + QByteArray::number(a + offsets[2]) +
-                     ' ' + QByteArray::number(a + offsets[3]));
-    }
+    SendSync(ctx, offsets);
 
     ModelState& model = *ctx.server.model;
     {
@@ -242,6 +236,15 @@ void ApplySettings(TickContext& ctx, const Codogram& record) {
         for (Target& t : model.targets) t.reported &= keep;
     }
     MaintainTargets(ctx);
+}
+
+void SendSync(TickContext& ctx, const std::array<int, 4>& offsets) {
+    ctx.session.syncClockMs = ClockMs();
+    const int a = ClockAngle(ctx.session.syncClockMs);
+    if (!ctx.sendText) return;
+    QByteArray line("SYNC");
+    for (int offset : offsets) line += ' ' + QByteArray::number(a + offset);
+    ctx.sendText(line);
 }
 
 void InterpretCodogram(TickContext& ctx, const Codogram& record) {

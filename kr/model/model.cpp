@@ -122,17 +122,17 @@ void MaintainTargets(TickContext& ctx) {
 
 void BeamOnTargets(TickContext& ctx, int angle) {
     ModelState& model = *ctx.server.model;
+    const int slot = RmSlot(ctx.session.rmNumber);
     std::lock_guard first(model.targetsMutex);
     std::lock_guard second(model.echoesMutex);
     for (Target& t : model.targets) {
         if (t.isDeletionMarker()) continue;
-        const double r = BeamOffset(t.azimuth, angle);
-        if (!(r > 300 && r < 330)) {
-            t.seen = false;
+        if (!InTargetWindow(BeamOffset(t.azimuth, angle))) {
+            t.seen[slot] = false;
             continue;
         }
-        if (t.seen) continue;
-        t.seen = true;
+        if (t.seen[slot]) continue;
+        t.seen[slot] = true;
         if (Echo* near = FindNearEcho(model.echoes, PolarX(t.azimuth, t.distance),
                                       PolarY(t.azimuth, t.distance))) {
             MoveEcho(*near, t.azimuth, t.distance);
@@ -147,22 +147,22 @@ void BeamOnTargets(TickContext& ctx, int angle) {
 void GenerateEchoes(TickContext& ctx, int angle) {
     ModelState& model = *ctx.server.model;
     const int rm = ctx.session.rmNumber;
+    const int slot = RmSlot(rm);
     std::lock_guard first(ctx.server.outgoing.mutex);
     std::lock_guard second(model.echoesMutex);
     auto& echoes = model.echoes;
     for (auto it = echoes.begin(); it != echoes.end();) {
-        const double r = BeamOffset(it->azimuth, angle);
-        if (r < 0 || r > 30) {
-            it->beam = false;
+        if (!InEchoWindow(BeamOffset(it->azimuth, angle))) {
+            it->beam[slot] = false;
             ++it;
             continue;
         }
-        if (!it->beam) {
-            it->beam = true;
-            ++it->passes;
+        if (!it->beam[slot]) {
+            it->beam[slot] = true;
+            ++it->passes[slot];
         }
         std::array<uint8_t, 5> text;
-        if (!EchoAgeText(*it, text)) {
+        if (!EchoAgeText(*it, slot, text)) {
             it = echoes.erase(it);
             continue;
         }

@@ -3,6 +3,7 @@
 // echo generator). All run on the ticking session's thread under its session lock.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "kr/server_state.h"
@@ -13,6 +14,9 @@ std::shared_ptr<ModelState> MakeModelState();
 
 // Interprets one record received from the session's RM (settings, commands); others dropped.
 void InterpretCodogram(TickContext& ctx, const Codogram& record);
+// Sends the SYNC line "SYNC s1 s2 s3 s4" (each the clock's sweep angle plus an offset of
+// stations.txt) and notes the clock in the session's sync clock.
+void SendSync(TickContext& ctx, const std::array<int, 4>& offsets);
 // Moves and reports the targets of the session's target group, when the device
 // configuration enables it.
 void MaintainTargets(TickContext& ctx);

@@ -2,12 +2,16 @@
 // mutex live in ModelState.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "kr/model/beam.h"
 
 namespace kr {
 
 struct Target {
-    bool seen = false;      // beam flag of the beam test
+    // Beam flag of the beam test, per RM slot (RmSlot): each RM's beam starts its own pass.
+    std::array<bool, kRmSlots> seen{};
     double azimuth = 0;     // degrees
     double distance = 0;    // distance units
     double speedClass = 0;  // 1.6, 3.2 or 6.4

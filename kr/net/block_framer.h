@@ -29,6 +29,8 @@ public:
     uint32_t rejectedLength() const { return rejectedLength_; }
     // A header or payload is partly received.
     bool inBlock() const { return headerFill_ > 0 || inPayload_; }
+    // A header has been read and its payload is partly received.
+    bool inPayload() const { return inPayload_; }
 
 private:
     uint32_t maxPayload_;

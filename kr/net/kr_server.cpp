@@ -24,6 +24,19 @@ private:
     std::function<void(qintptr)> onAccept_;
 };
 
+// The SYS listener notes in kr_sys.log when it is made and when it goes away.
+class SysListener : public DescriptorListener {
+public:
+    SysListener(QString workDir, std::function<void(qintptr)> onAccept)
+        : DescriptorListener(std::move(onAccept)), workDir_(std::move(workDir)) {
+        AppendSysLog(workDir_, "CSysSocket");
+    }
+    ~SysListener() override { AppendSysLog(workDir_, "~~~~CSysSocket"); }
+
+private:
+    QString workDir_;
+};
+
 }  // namespace
 
 KrServer::KrServer(KrServerOptions options, QObject* parent)
@@ -48,13 +61,13 @@ bool KrServer::start(quint16 port, QString* error) {
                         .arg(port));
     }
     rmListener_ = std::make_unique<DescriptorListener>([this](qintptr d) { accept(d, false); });
-    sysListener_ = std::make_unique<DescriptorListener>([this](qintptr d) { accept(d, true); });
+    sysListener_ =
+        std::make_unique<SysListener>(options_.workDir, [this](qintptr d) { accept(d, true); });
     if (!rmListener_->listen(QHostAddress::Any, port)) {
         return fail(QStringLiteral("cannot listen for RMs on port %1: %2")
                         .arg(port)
                         .arg(rmListener_->errorString()));
     }
-    AppendSysLog(options_.workDir, "CSysSocket");
     if (!sysListener_->listen(QHostAddress::Any, port + 1)) {
         return fail(QStringLiteral("cannot listen for SYS requests on port %1: %2")
                         .arg(port + 1)

@@ -57,4 +57,8 @@ QByteArray MakeRmHello(int rm) {
     return payload;
 }
 
+QString SocketErrorText(const char* what, int error) {
+    return QStringLiteral("%1\nGetLastError:%2").arg(QString::fromLatin1(what)).arg(error);
+}
+
 }  // namespace kr

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,13 @@ inline constexpr char kKrDirection[] = "KR to RM codogram:\n";
 inline constexpr char kRmDirection[] = "RM to KR codogram:\n";
 inline constexpr char kSysRequest[] = "get rm list";
 
+// Socket failures, reported with the operating system's error number of the failing call
+// (SocketErrorText); the SYS channel has its own header text and shares the data text.
+inline constexpr char kHeaderError[] = "KR socket error while retrieving header";
+inline constexpr char kSysHeaderError[] = "KR [SYS] socket error while retrieving header";
+inline constexpr char kDataError[] = "KR socket error while retrieving data";
+inline constexpr char kSendError[] = "KR socket error: cannot send block";
+
 inline constexpr int kDirectionField = 20;  // direction line with its NUL
 inline constexpr int kCodogramPayload = kDirectionField + 4 * kWordField;  // 124
 inline constexpr int kSysAnswerBytes = 5;
@@ -43,6 +51,9 @@ QByteArray PayloadText(const QByteArray& payload);
 // fields: the record with the 26 bytes of each field copied as they came and tag 2.
 std::optional<Codogram> DecodeCodogramPayload(const QByteArray& payload,
                                               const char* direction = kRmDirection);
+// The message of a socket failure: the text, a line break and "GetLastError:" with the error
+// number.
+QString SocketErrorText(const char* what, int error);
 // The RM's hello: its line followed by the RM number's digit and a NUL.
 QByteArray MakeRmHello(int rm);
 

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "kr/model/config.h"
 #include "kr/model/model_hooks.h"
 #include "kr/net/tick_texts.h"
 
 namespace kr {
 namespace {
-
-// The tick timer may fire a little early; a tick that comes this much before its period is
-// still taken, so that timer jitter never skips a whole period.
-constexpr int kTickSlackMs = 10;
 
 bool ModeSendsTexts(int mode) {
     return mode == 0 || mode == 3 || mode == 4;
@@ -36,7 +33,7 @@ RmSession::RmSession(ServerState& server, Io io, SessionLimits limits)
       io_(std::move(io)),
       limits_(limits),
       framer_(limits.maxBlockPayload),
-      lastTickMs_(ClockMs()) {}
+      lastTick_(TickClock::now()) {}
 
 RmSession::~RmSession() {
     finish();
@@ -104,16 +101,29 @@ void RmSession::handleHello(const QByteArray& payload) {
     log(false, QStringLiteral("RM %1 registered").arg(rm));
 }
 
-void RmSession::tick() {
+std::chrono::milliseconds RmSession::tick(TickClock::time_point now) {
+    using std::chrono::ceil;
+    using std::chrono::milliseconds;
     std::lock_guard lock(lock_);
-    if (wantsClose() || !registered_ || !goOn_ || presence_->state() != 1) return;
-    const qint64 now = ClockMs();
-    if (now - lastTickMs_ < limits_.tickIntervalMs - kTickSlackMs) return;
-    lastTickMs_ = now;
+    const milliseconds period(limits_.tickIntervalMs);
+    if (wantsClose() || !registered_ || !goOn_) return period;
+    if (now - lastTick_ < period) return ceil<milliseconds>(lastTick_ + period - now);
+    lastTick_ = now;
+    if (server_.tickObserver) server_.tickObserver(rmNumber_, now);
+    // The time left of the period once this tick's own work is done.
+    const auto workStarted = TickClock::now();
+    const auto untilNext = [&] {
+        const auto done = now + (TickClock::now() - workStarted);
+        return std::max(milliseconds(0), ceil<milliseconds>(lastTick_ + period - done));
+    };
 
-    TickContext ctx{server_, settings_,
-                    [this](const QByteArray& text) { send(EncodeTextBlock(text)); }};
+    TickContext ctx{server_, settings_, [this](const QByteArray& text) {
+                        send(EncodeTextBlock(text));
+                        syncOwed_ = false;
+                    }};
     interpretIncoming(ctx);
+    if (interpretWhileInactive()) return untilNext();
+    if (syncOwed_) SendSync(ctx, ReadStationOffsets());
     MaintainTargets(ctx);
     RunSweep(ctx, SweepAngle(ClockMs()) + settings_.angleOffset);
 
@@ -125,6 +135,21 @@ void RmSession::tick() {
         flushOutgoing();
     }
     writeOut();
+    return untilNext();
+}
+
+// After the RM's codograms were interpreted: when the RM is (or has just switched itself)
+// inactive, the SYNC lines meant for it are owed instead of sent, nothing else is done and
+// its waiting records are kept within their bound. Returns whether it was inactive.
+bool RmSession::interpretWhileInactive() {
+    if (presence_->state() == 1) return false;
+    if (!out_.isEmpty()) {
+        out_.clear();
+        syncOwed_ = true;
+    }
+    std::lock_guard outgoing(server_.outgoing.mutex);
+    dropUndeliverable();
+    return true;
 }
 
 void RmSession::interpretIncoming(TickContext& ctx) {
@@ -177,21 +202,27 @@ void RmSession::sendTestCodograms() {
 }
 
 // Sends and removes the queued records meant for this RM; the others wait for their RM.
-// Records that no RM can take (an echo naming station 0 or 9, say) are dropped, and of the
-// records waiting for RMs that are not connected only the newest few are kept, so that
-// neither can pile up in the queue.
 void RmSession::flushOutgoing() {
     auto& queue = server_.outgoing.items;
     const auto mine = [this](const Codogram& c) { return c.rm == rmNumber_; };
     for (const Codogram& record : queue) {
         if (mine(record)) send(EncodeCodogramBlock(record));
     }
+    std::erase_if(queue, mine);
+    dropUndeliverable();
+}
+
+// Called with the outgoing queue locked. Records that no RM can take (an echo naming station
+// 0 or 9, say) are dropped, and of the records waiting for RMs that are not connected (or
+// inactive) only the newest few are kept, so that neither can pile up in the queue.
+void RmSession::dropUndeliverable() {
+    auto& queue = server_.outgoing.items;
     const std::array<bool, 5> connected = ConnectedRms(server_.stations);
     const auto noRm = [](const Codogram& c) { return c.rm < 1 || c.rm > 5; };
     const auto waiting = [&](const Codogram& c) { return !noRm(c) && !connected[c.rm - 1]; };
     auto excess = std::count_if(queue.begin(), queue.end(), waiting) - limits_.maxWaitingOutgoing;
     std::erase_if(queue, [&](const Codogram& c) {
-        if (mine(c) || noRm(c)) return true;
+        if (noRm(c)) return true;
         if (excess > 0 && waiting(c)) return --excess, true;  // the oldest go first
         return false;
     });
@@ -201,11 +232,7 @@ void RmSession::writeOut() {
     if (out_.isEmpty()) return;
     const bool ok = io_.write(out_);
     out_.clear();
-    if (!ok && !wantsClose()) {
-        closeWith(Close::Abort, true,
-                  QStringLiteral("peer does not read; more than %1 bytes wait to be sent")
-                      .arg(limits_.maxUnsentBytes));
-    }
+    if (!ok) close_ = Close::Abort;  // the writer has reported why
 }
 
 void RmSession::finish() {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,8 +22,11 @@ namespace kr {
 
 class RmSession {
 public:
+    using TickClock = std::chrono::steady_clock;
+
     struct Io {
-        // Queues bytes on the connection; false when the peer has fallen too far behind.
+        // Queues bytes on the connection; false when they cannot be sent (the connection
+        // failed or the peer has fallen too far behind; the writer has said why).
         std::function<bool(const QByteArray& bytes)> write;
         // A log line; error lines are the ones a windowed program shows in a message box.
         std::function<void(bool error, const QString& text)> log;
@@ -37,9 +41,13 @@ public:
     // Feeds received bytes and handles every complete payload.
     void receive(const char* data, qsizetype size);
     void receive(const QByteArray& bytes) { receive(bytes.constData(), bytes.size()); }
-    // One tick: interpret this RM's codograms, the model's steps, texts and markers by mode,
-    // the map and test codograms, then flush this RM's records of OutgoingQueue.
-    void tick();
+    // One tick, at most one per period (limits.tickIntervalMs) since the last that ran:
+    // interpret this RM's codograms; then, while the RM is active, the model's steps, texts
+    // and markers by mode, the map and test codograms, and this RM's records of
+    // OutgoingQueue. An inactive RM is sent nothing: its answers wait in the queue (bounded
+    // like every record for an RM that is not connected) and a SYNC owed to it is sent,
+    // fresh, on its first active tick. Returns the time until the next tick is due.
+    std::chrono::milliseconds tick(TickClock::time_point now = TickClock::now());
     // Drops this RM's records from both lists and withdraws its presence. Idempotent.
     void finish();
 
@@ -48,6 +56,8 @@ public:
     bool closeAtOnce() const { return close_ == Close::Abort; }
 
     bool registered() const { return registered_; }
+    // A block's payload is partly received (a receive failing now fails on data).
+    bool receivingPayload() const { return framer_.inPayload(); }
     int rmNumber() const { return rmNumber_; }
     std::recursive_mutex& lock() { return lock_; }
     // The settings that this RM's codograms change; hold lock() while using them.
@@ -59,10 +69,12 @@ private:
     void handlePayload(const QByteArray& payload);
     void handleHello(const QByteArray& payload);
     void interpretIncoming(TickContext& ctx);
+    bool interpretWhileInactive();
     void queueMap();
     void queueTextsAndMarkers(int mode);
     void sendTestCodograms();
     void flushOutgoing();
+    void dropUndeliverable();
     void send(const QByteArray& bytes) { out_.append(bytes); }
     void writeOut();
     void closeWith(Close how, bool error, const QString& why);
@@ -82,8 +94,9 @@ private:
     bool goOn_ = true;
     bool finished_ = false;
     int rmNumber_ = -1;
+    bool syncOwed_ = false;
     int pendingIncoming_ = 0;
-    qint64 lastTickMs_;
+    TickClock::time_point lastTick_;
 };
 
 // The sweep angle at a clock value: 36 degrees a second, 0 to 359.

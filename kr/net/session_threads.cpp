@@ -1,10 +1,14 @@
 #include "kr/net/session_threads.h"
 
-#include <QTcpSocket>
+#include <unistd.h>
+
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 #include "kr/net/block_framer.h"
 #include "kr/net/rm_session.h"
+#include "kr/net/stream_socket.h"
 #include "kr/net/sys_channel.h"
 
 namespace kr {
@@ -14,36 +18,23 @@ constexpr int kSocketBufferBytes = 32768;
 // A graceful close waits this long for the peer to take the last bytes.
 constexpr int kCloseGraceMs = 5000;
 
-QString PeerName(const QTcpSocket& socket) {
-    QHostAddress address = socket.peerAddress();
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) address = QHostAddress(v4);
-    return QStringLiteral("%1:%2").arg(address.toString()).arg(socket.peerPort());
-}
-
-bool AttachSocket(QTcpSocket& socket, qintptr descriptor, const LogFunction& log) {
-    if (!socket.setSocketDescriptor(descriptor)) {
-        log(true, QStringLiteral("cannot take over an accepted connection: %1")
-                      .arg(socket.errorString()));
-        return false;
-    }
-    socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
-    return true;
-}
-
-// What the two kinds of connection share: ending the thread when the socket closes, socket
-// errors, closing at once or after the queued bytes, and the hello timeout.
+// What the two kinds of connection share: ending the thread when the connection ends, socket
+// failures (reported with their error number, then the connection is closed), closing at
+// once or after the queued bytes, and the hello timeout.
 class ConnectionShell {
 public:
-    ConnectionShell(QTcpSocket& socket, const ThreadSetup& setup)
-        : socket_(socket), setup_(setup), peer_(PeerName(socket)) {
-        QObject::connect(&socket_, &QTcpSocket::disconnected, &socket_,
-                         [] { QThread::currentThread()->quit(); });
-        QObject::connect(&socket_, &QTcpSocket::errorOccurred, &socket_,
-                         [this](QAbstractSocket::SocketError error) { onError(error); });
-        QObject::connect(&helloTimer_, &QTimer::timeout, &socket_, [this] {
+    ConnectionShell(StreamSocket& socket, const ThreadSetup& setup, const char* headerError)
+        : socket_(socket), setup_(setup), peer_(socket.peerName()), headerError_(headerError) {
+        socket_.setEvents({
+            .received = [this](const char* data, qsizetype size) { onReceived(data, size); },
+            .peerClosed = [] { QThread::currentThread()->quit(); },
+            .receiveFailed =
+                [this](int error) {
+                    fail(SocketErrorText(receivingPayload() ? kDataError : headerError_, error));
+                },
+            .sendFailed = [this](int error) { onSendFailed(error); },
+        });
+        QObject::connect(&helloTimer_, &QTimer::timeout, [this] {
             if (!greeted())
                 abort(QStringLiteral("no valid hello within %1 ms")
                           .arg(setup_.limits.helloTimeoutMs));
@@ -55,67 +46,72 @@ public:
 
 protected:
     virtual bool greeted() const = 0;
+    virtual bool receivingPayload() const = 0;
+    virtual void onReceived(const char* data, qsizetype size) = 0;
+    virtual void onSendFailed(int error) { fail(SocketErrorText(kSendError, error)); }
 
     void log(bool error, const QString& text) const {
         setup_.log(error, QStringLiteral("[%1] %2").arg(peer_, text));
     }
-    // Queues bytes; false when the data of earlier writes still waiting to be sent has passed
-    // the bound, that is when the peer has stopped reading (one large tick does not count).
+    // Queues bytes; false when the connection failed, or when the data of earlier writes
+    // still waiting to be sent has passed the bound, that is when the peer has stopped
+    // reading (one large tick does not count).
     bool write(const QByteArray& bytes) {
-        const bool behind = socket_.bytesToWrite() > setup_.limits.maxUnsentBytes;
-        if (!behind) socket_.write(bytes);
-        return !behind;
+        if (socket_.bytesToWrite() > setup_.limits.maxUnsentBytes) {
+            abort(QStringLiteral("peer does not read; more than %1 bytes wait to be sent")
+                      .arg(setup_.limits.maxUnsentBytes));
+            return false;
+        }
+        return socket_.write(bytes);
     }
     void abort(const QString& why) {
         if (!why.isEmpty()) log(true, QStringLiteral("closing connection: %1").arg(why));
-        socket_.abort();
-        QThread::currentThread()->quit();
+        closeNow();
+    }
+    // A socket failure: its message as it stands (the text a message box shows), then the
+    // connection closes.
+    void fail(const QString& message) {
+        setup_.log(true, message);
+        closeNow();
     }
     void closeGracefully() {
         if (closing_) return;
         closing_ = true;
-        socket_.disconnectFromHost();
-        if (socket_.state() == QAbstractSocket::UnconnectedState) {
-            QThread::currentThread()->quit();
-            return;
-        }
-        QTimer::singleShot(kCloseGraceMs, &socket_, [this] { abort(QString()); });
+        socket_.shutdownWhenSent();
+        QTimer::singleShot(kCloseGraceMs, &helloTimer_, [this] { closeNow(); });
     }
 
-    QTcpSocket& socket_;
+    StreamSocket& socket_;
     const ThreadSetup& setup_;
     QString peer_;
 
 private:
-    void onError(QAbstractSocket::SocketError error) {
-        if (error == QAbstractSocket::RemoteHostClosedError) return;  // disconnected follows
-        abort(QStringLiteral("KR socket error while retrieving data\nGetLastError:%1 (%2)")
-                  .arg(int(error))
-                  .arg(socket_.errorString()));
+    void closeNow() {
+        socket_.close();
+        QThread::currentThread()->quit();
     }
 
+    const char* headerError_;
     QTimer helloTimer_;
     bool closing_ = false;
 };
 
 // The Qt side of one RM session: socket bytes and the tick timer in, the session's output
-// out.
+// out. The timer is set after every tick for the moment the next one is due, so that the
+// session's period gate never makes it skip a period.
 class CRmSocket : public ConnectionShell {
 public:
-    CRmSocket(QTcpSocket& socket, const ThreadSetup& setup)
-        : ConnectionShell(socket, setup),
+    CRmSocket(StreamSocket& socket, const ThreadSetup& setup)
+        : ConnectionShell(socket, setup, kHeaderError),
           session_(*setup.server,
                    RmSession::Io{[this](const QByteArray& bytes) { return write(bytes); },
                                  setup.log, peer_},
                    setup.limits) {
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
-            session_.receive(socket_.readAll());
-            closeIfAsked();
-        });
         tickTimer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tickTimer_, &QTimer::timeout, &socket_, [this] {
-            session_.tick();
-            closeIfAsked();
+        tickTimer_.setSingleShot(true);
+        QObject::connect(&tickTimer_, &QTimer::timeout, [this] {
+            const auto untilNext = session_.tick();
+            if (!closeIfAsked()) tickTimer_.start(untilNext);
         });
         tickTimer_.start(setup.limits.tickIntervalMs);
         log(false, QStringLiteral("RM connection accepted"));
@@ -129,16 +125,23 @@ public:
 
 protected:
     bool greeted() const override { return session_.registered(); }
+    bool receivingPayload() const override { return session_.receivingPayload(); }
+    void onReceived(const char* data, qsizetype size) override {
+        session_.receive(data, size);
+        closeIfAsked();
+    }
 
 private:
-    void closeIfAsked() {
-        if (!session_.wantsClose()) return;
+    // Closes when the session asks to; returns whether it did.
+    bool closeIfAsked() {
+        if (!session_.wantsClose()) return false;
         tickTimer_.stop();
         if (session_.closeAtOnce()) {
-            abort(QString());  // the session has logged why
+            abort(QString());  // the session or the writer has said why
         } else {
             closeGracefully();
         }
+        return true;
     }
 
     RmSession session_;
@@ -149,22 +152,21 @@ private:
 // five presence bytes; every event goes to kr_sys.log.
 class CSysSocket : public ConnectionShell {
 public:
-    CSysSocket(QTcpSocket& socket, const ThreadSetup& setup)
-        : ConnectionShell(socket, setup), framer_(setup.limits.maxBlockPayload) {
+    CSysSocket(StreamSocket& socket, const ThreadSetup& setup)
+        : ConnectionShell(socket, setup, kSysHeaderError), framer_(setup.limits.maxBlockPayload) {
         journal("CSysSocket");
-        QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { onReceive(); });
     }
     ~CSysSocket() override { journal("~~~~CSysSocket"); }
 
 protected:
     bool greeted() const override { return requested_; }
+    bool receivingPayload() const override { return framer_.inPayload(); }
+    // The answer's send is not checked: a client gone before its answer is no error.
+    void onSendFailed(int) override { QThread::currentThread()->quit(); }
 
-private:
-    void journal(const QByteArray& line) const { AppendSysLog(setup_.workDir, line); }
-
-    void onReceive() {
+    void onReceived(const char* data, qsizetype size) override {
         journal("OnReceive");
-        const bool ok = framer_.feed(socket_.readAll());
+        const bool ok = framer_.feed(data, size);
         while (framer_.hasPayload()) {
             journal("Data:::: " + PayloadText(framer_.takePayload()));
             requested_ = true;
@@ -173,7 +175,7 @@ private:
                 return;
             }
             ++pending_;
-            QTimer::singleShot(setup_.limits.sysAnswerDelayMs, Qt::PreciseTimer, &socket_,
+            QTimer::singleShot(setup_.limits.sysAnswerDelayMs, Qt::PreciseTimer, &answerTimer_,
                                [this] { answer(); });
         }
         if (!ok) {
@@ -183,14 +185,20 @@ private:
         }
     }
 
+private:
+    void journal(const QByteArray& line) const { AppendSysLog(setup_.workDir, line); }
+
     void answer() {
         --pending_;
-        if (!write(SysAnswer(setup_.server->stations))) {
+        if (socket_.isOpen() && socket_.bytesToWrite() > setup_.limits.maxUnsentBytes) {
             abort(QStringLiteral("SYS client does not read its answers"));
+            return;
         }
+        socket_.write(SysAnswer(setup_.server->stations));
     }
 
     BlockFramer framer_;
+    QObject answerTimer_;  // context of the pending answers: they go with the connection
     bool requested_ = false;
     int pending_ = 0;
 };
@@ -199,13 +207,18 @@ private:
 template <typename Shell>
 void RunConnection(qintptr descriptor, const ThreadSetup& setup,
                    const std::function<void()>& eventLoop) {
-    QTcpSocket socket;
-    if (!AttachSocket(socket, descriptor, setup.log)) return;
+    StreamSocket socket;
+    if (!socket.attach(descriptor, kSocketBufferBytes)) {
+        setup.log(true, QStringLiteral("cannot take over an accepted connection: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        ::close(int(descriptor));
+        return;
+    }
     {
         Shell shell(socket, setup);
         if (!QThread::currentThread()->isInterruptionRequested()) eventLoop();
     }
-    socket.abort();
+    socket.close();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The headless program: it serves, refuses a port already taken with status 1, and ends
-// with status 0 on SIGTERM. Skipped when the kr executable has not been built (the
-// ThreadSanitizer build makes only the tests).
+// The headless program: it serves, writes socket errors to stderr, refuses a port already
+// taken with status 1, and ends with status 0 on SIGTERM, closing kr_sys.log. Skipped when
+// the kr executable has not been built (the ThreadSanitizer build makes only the tests).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -46,6 +48,26 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
     }
     ASSERT_NE(port, 0);
 
+    // A peer's reset: the error's text, as a message box would show it, on stderr.
+    {
+        rmsim::RmClient reset;
+        ASSERT_TRUE(reset.connectAndRegister(QStringLiteral("127.0.0.1"), port, 1));
+        QTest::qWait(200);
+        const linger abortive{1, 0};
+        ::setsockopt(int(reset.socket().socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                     sizeof abortive);
+        reset.socket().abort();
+    }
+    QByteArray stderrText;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            stderrText += kr.readAllStandardError();
+            return stderrText.contains(
+                "error: KR socket error while retrieving header\nGetLastError:104\n");
+        },
+        5000))
+        << stderrText.constData();
+
     rmsim::RmClient rm;
     EXPECT_TRUE(rm.connectAndRegister(QStringLiteral("127.0.0.1"), port, 2));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -66,7 +88,9 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
     EXPECT_EQ(kr.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(kr.exitCode(), 0);
     EXPECT_TRUE(rm.waitForClosed());
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kr_sys.log"))));
+    QFile journal(dir.filePath(QStringLiteral("kr_sys.log")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().endsWith("~~~~CSysSocket\r\n"));  // the listener went away
 }
 
 }  // namespace

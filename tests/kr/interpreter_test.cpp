@@ -246,7 +246,7 @@ TEST_F(InterpreterTest, EchoEditing) {
     EXPECT_EQ(answer("echo-pick", {"az=90", "d=500"}), kCarriedOut);
     EXPECT_EQ(answer("echo-pick", {"az=180", "d=700"}), kCarriedOut);
     EXPECT_NEAR(test::Echoes(server).at(0).distance, 700, 0.1);
-    EXPECT_EQ(test::Echoes(server).at(0).age(), 0);
+    EXPECT_EQ(test::Echoes(server).at(0).age(RmSlot(1)), 0);
 
     {
         std::lock_guard lock(server.model->echoesMutex);

@@ -238,6 +238,25 @@ TEST_F(EndToEndTest, StationStateSwitchesAnotherRmOffAndOnWhileItStaysConnected)
     EXPECT_TRUE(ReadKind(*two, kEndOfCycle));
 }
 
+// An RM that switches itself inactive hears nothing more while its connection stays open,
+// and can switch itself on again; then its answers arrive and it ticks again.
+TEST_F(EndToEndTest, StationStateSwitchesTheSendingRmOffAndBackOn) {
+    auto two = registered(2);
+    two->sendCodogram(Settings("mode=1"));
+    ASSERT_TRUE(ReadKind(*two, kEndOfCycle));
+    two->sendCodogram(Command("station-state", "kind=3 n=2 state=0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().stations.rmConnected(2); }, 3000));
+    Collect(*two, 150);  // what its last tick sent
+    EXPECT_TRUE(two->staysSilent(300));
+    EXPECT_EQ(rmsim::QuerySys(kHost, server_->sysPort()), QByteArray(5, '\0'));
+
+    two->sendCodogram(Command("station-state", "kind=3 n=2 state=1"));
+    EXPECT_EQ(NextAnswer(*two), kCarriedOut);  // switched off
+    EXPECT_EQ(NextAnswer(*two), kCarriedOut);  // switched on
+    EXPECT_TRUE(ReadKind(*two, kEndOfCycle));
+    EXPECT_EQ(rmsim::QuerySys(kHost, server_->sysPort()), QByteArray("\x00\x01\x00\x00\x00", 5));
+}
+
 TEST_F(EndToEndTest, ZoneOutlineArrivesWhenDrawnAndWhenDeleted) {
     auto rm = registered(1);
     rm->sendCodogram(Command("zone-start", "az=350 d=100"));

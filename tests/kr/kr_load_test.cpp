@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "kr/codogram/command_builder.h"
 #include "kr/codogram/fields.h"
@@ -165,10 +167,15 @@ TEST(LoadRunTest, NoticesForgedAnswersAndASilencedRm) {
         server.state().outgoing.items.push_back(
             kr::MakePointCodogram(1.0, 2.0, carried, 1, 0, false, false, kr::kPolarForm));
     }
+    // RM 2 is switched inactive for 1.5 s; its own "station-state on" commands, which are
+    // interpreted while it is inactive, are refused meanwhile, so it stays silent.
     const auto rm2 = server.state().stations.find(kr::kRmKind, 2);
     ASSERT_TRUE(rm2);
+    auto mayActivate = std::make_shared<std::atomic<bool>>(false);
+    rm2->onActivate = [mayActivate] { return mayActivate->load(); };
     rm2->setState(0);
     QTest::qWait(1500);
+    *mayActivate = true;
     rm2->setState(1);
     ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 20000));
 

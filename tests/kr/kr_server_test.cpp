@@ -2,6 +2,9 @@
 #include "kr/net/kr_server.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,10 +26,16 @@ const QString kHost = QStringLiteral("127.0.0.1");
 class KrServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SessionLimits limits;
-        limits.helloTimeoutMs = 400;
-        limits.maxConnections = 6;
-        limits.maxUnsentBytes = 64 * 1024;
+        limits_.helloTimeoutMs = 400;
+        limits_.maxConnections = 6;
+        limits_.maxUnsentBytes = 64 * 1024;
+        startServer(limits_);
+    }
+    // A server whose sessions never tick, so what RMs send stays in IncomingCodograms and
+    // what is queued for them stays in the queue.
+    void startServerWithoutTicks() {
+        SessionLimits limits = limits_;
+        limits.tickIntervalMs = 3600 * 1000;
         startServer(limits);
     }
 
@@ -34,9 +43,10 @@ protected:
         server_ = std::make_unique<KrServer>(KrServerOptions{limits, dir_.path()});
         QObject::connect(
             server_.get(), &KrServer::logMessage, server_.get(),
-            [this](bool error, const QString&) {
+            [this](bool error, const QString& text) {
                 std::lock_guard lock(logMutex_);
                 errors_ += error;
+                if (error) errorTexts_ << text;
             },
             Qt::DirectConnection);
         for (int attempt = 0; attempt < 40; ++attempt) {
@@ -52,6 +62,10 @@ protected:
     int errors() {
         std::lock_guard lock(logMutex_);
         return errors_;
+    }
+    QStringList errorTexts() {
+        std::lock_guard lock(logMutex_);
+        return errorTexts_;
     }
     ServerState& state() { return server_->state(); }
     quint16 port() const { return server_->rmPort(); }
@@ -78,13 +92,41 @@ protected:
         return int(std::count_if(state().incoming.items.begin(), state().incoming.items.end(),
                                  [rm](const Codogram& c) { return c.rm == rm; }));
     }
-    // Stops RM `rm` from ticking, so what it sends stays in IncomingCodograms.
-    void pause(int rm) { state().stations.find(kRmKind, rm)->setState(0); }
-
+    SessionLimits limits_;
     QTemporaryDir dir_;
     std::unique_ptr<KrServer> server_;
     std::mutex logMutex_;
     int errors_ = 0;
+    QStringList errorTexts_;
+};
+
+// A plain client socket that can reset its connection (close with a zero linger time).
+class ResettingClient {
+public:
+    explicit ResettingClient(quint16 port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~ResettingClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool connected() const { return connected_; }
+    bool send(const QByteArray& bytes) {
+        return ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    void reset() {
+        const linger abortive{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
 };
 
 Codogram Tagged(int rm, int bit) {
@@ -126,8 +168,8 @@ TEST_F(KrServerTest, OtherFirstBlockIsRejectedAndClosed) {
 }
 
 TEST_F(KrServerTest, BlocksAreReassembledAcrossAndWithinSegments) {
+    startServerWithoutTicks();
     auto rm = registered(3);
-    pause(3);
     rm->socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const QByteArray block = EncodeCodogramBlock(Tagged(2, 5), kRmDirection);
     for (char byte : block) {
@@ -185,6 +227,85 @@ TEST_F(KrServerTest, SysAnswerListsConnectedRmsAfterItsDelay) {
         << journal.constData();
 }
 
+// When the SYS listener goes away, kr_sys.log gets its closing line: every "CSysSocket" (the
+// listener and each connection) has its "~~~~CSysSocket".
+TEST_F(KrServerTest, SysJournalClosesEverySocketItOpened) {
+    ASSERT_TRUE(rmsim::QuerySys(kHost, server_->sysPort()));
+    server_->stop();
+    QFile log(dir_.filePath(QStringLiteral("kr_sys.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    EXPECT_EQ(lines.count("CSysSocket\r"), 2);
+    EXPECT_EQ(lines.count("~~~~CSysSocket\r"), 2);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], "~~~~CSysSocket\r");
+}
+
+// A peer's reset is a socket failure, reported with the error number of the failing receive
+// (ECONNRESET, 104) in the text for where the connection stood: between blocks (header) or
+// within one (data); on the RM and on the SYS port. An orderly close is no error.
+TEST_F(KrServerTest, ResetsAreReportedWithTheirErrorNumber) {
+    struct Case {
+        bool sys;
+        QByteArray sent;  // before the reset
+        QString expected;
+    };
+    const QByteArray partial = EncodeCodogramBlock(Tagged(1, 1), kRmDirection).left(50);
+    const Case cases[] = {
+        {false, EncodeBlock(MakeRmHello(1)),
+         "KR socket error while retrieving header\nGetLastError:104"},
+        {false, EncodeBlock(MakeRmHello(2)) + partial,
+         "KR socket error while retrieving data\nGetLastError:104"},
+        {true, {}, "KR [SYS] socket error while retrieving header\nGetLastError:104"},
+        {true, EncodeTextBlock(kSysRequest).left(7),
+         "KR socket error while retrieving data\nGetLastError:104"},
+    };
+    for (const Case& c : cases) {
+        ResettingClient client(c.sys ? server_->sysPort() : port());
+        ASSERT_TRUE(client.connected());
+        if (!c.sent.isEmpty()) {
+            ASSERT_TRUE(client.send(c.sent));
+        }
+        QTest::qWait(300);  // the server has taken what was sent
+        client.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return errorTexts().contains(c.expected); }, 3000))
+            << c.expected.toStdString() << "\ngot: " << errorTexts().join(" | ").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 0; }, 3000));
+    }
+    EXPECT_FALSE(connected(1));
+    EXPECT_FALSE(connected(2));
+
+    const int before = errors();
+    auto rm = registered(3);
+    rm->disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 0; }, 3000));
+    EXPECT_EQ(errors(), before);
+}
+
+// A block the server sends to a peer that has reset fails with the send's error number. The
+// rejection of a bad first block is sent right after the block is read; the reset follows the
+// block at once, so it has nearly always arrived by then (a late one fails the next receive).
+TEST_F(KrServerTest, AFailedSendIsReportedWithItsErrorNumber) {
+    const auto sendFailed = [&] {
+        for (const QString& text : errorTexts()) {
+            if (text == "KR socket error: cannot send block\nGetLastError:104" ||
+                text == "KR socket error: cannot send block\nGetLastError:32") {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < 10 && !sendFailed(); ++attempt) {
+        ResettingClient client(port());
+        ASSERT_TRUE(client.connected());
+        QTest::qWait(100);  // the hello has gone out
+        ASSERT_TRUE(client.send(EncodeTextBlock("I am an RM")));
+        client.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 0; }, 3000));
+    }
+    EXPECT_TRUE(sendFailed()) << errorTexts().join(" | ").toStdString();
+}
+
 TEST_F(KrServerTest, EachRmReceivesOnlyItsOwnRecordsAndNoTextsInModeFive) {
     auto three = registered(3);
     auto four = registered(4);
@@ -206,8 +327,8 @@ TEST_F(KrServerTest, EachRmReceivesOnlyItsOwnRecordsAndNoTextsInModeFive) {
 }
 
 TEST_F(KrServerTest, EndingSessionDropsItsRecordsAndFreesItsNumber) {
+    startServerWithoutTicks();
     auto two = registered(2);
-    pause(2);
     queue(Tagged(2, 4));
     ASSERT_TRUE(two->sendCodogram(Tagged(9, 9)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return incomingFrom(2) == 1; }, 3000));

@@ -216,7 +216,7 @@ struct BeamTest : ::testing::Test {
         t.distance = 500;
         CreateTarget(server, t);
     }
-    bool seen() { return test::Targets(server).at(0).seen; }
+    bool seen() { return test::Targets(server).at(0).seen[2]; }
 };
 
 TEST_F(BeamTest, AnyZoneOfTheSessionGivesAnEcho) {
@@ -291,6 +291,120 @@ TEST(EchoGenerator, UnownedEchoAndAPositionChangeResetsTheAge) {
     EXPECT_EQ(agesOverPasses(server, rm, 1), std::vector<std::string>{"62 0D"});
     MoveEcho(server.model->echoes[0], 100, 310);
     EXPECT_EQ(agesOverPasses(server, rm, 3), (std::vector<std::string>{"62 0D", "gone", "gone"}));
+}
+
+// The shipped stations.txt: offsets 0, 90, 180 and 270 for RMs 1-4; RM 5 takes the first.
+constexpr int kShippedOffsets[] = {0, 90, 180, 270, 0};
+
+// Several RMs on one server, each ticking with the clock's sweep angle plus its offset.
+struct Sweep {
+    explicit Sweep(int rms) {
+        for (int n = 1; n <= rms; ++n) {
+            auto rm = std::make_unique<Rm>(server, n);
+            rm->session.angleOffset = kShippedOffsets[n - 1];
+            rm->session.zones = {MakeZone(0, 0, 0, 1500)};  // the whole circle
+            this->rms.push_back(std::move(rm));
+        }
+    }
+    // One tick (3.6 degrees of sweep, 100 ms) of every RM, in RM order. Returns, per RM, the
+    // echo texts it was sent ("62 0B"), keyed by echo id order.
+    std::vector<std::vector<std::string>> tick(int clockAngle) {
+        std::vector<std::vector<std::string>> texts(rms.size());
+        for (size_t i = 0; i < rms.size(); ++i) {
+            RunSweep(rms[i]->ctx, clockAngle + rms[i]->session.angleOffset);
+            for (const Codogram& c : Drain(server)) {
+                const auto chars = ReadPointChars(c);
+                if (chars[0] != 0x62) continue;
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%02X %02X", chars[0], chars[1]);
+                texts[i].push_back(buf);
+            }
+        }
+        return texts;
+    }
+    ServerState server;
+    std::vector<std::unique_ptr<Rm>> rms;
+};
+
+int ClockAngleAtTick(int tick) {
+    return int(int64_t(tick) * 100 * 36 / 1000 % 360);
+}
+
+// The beam window follows the sweep for every offset: a target anywhere, including azimuths
+// 0-120 that RMs 3 and 4 used to miss, gets an echo from every RM within one turn.
+TEST(SweepTest, EveryOffsetFindsTargetsInEverySector) {
+    for (int rm = 1; rm <= 4; ++rm) {
+        for (double azimuth : {0.0, 15.0, 100.0, 200.0, 300.0, 359.5}) {
+            ServerState server;
+            Rm one(server, rm);
+            one.session.angleOffset = kShippedOffsets[rm - 1];
+            one.session.zones = {MakeZone(0, 100, 0, 900)};
+            Target t;
+            t.number = 1;
+            t.azimuth = azimuth;
+            t.distance = 500;
+            CreateTarget(server, t);
+            bool echoSent = false;
+            for (int tick = 0; tick < 200 && !echoSent; ++tick) {
+                RunSweep(one.ctx, ClockAngleAtTick(tick) + one.session.angleOffset);
+                for (const Codogram& c : Drain(server)) echoSent |= ReadPointChars(c)[0] == 0x62;
+            }
+            EXPECT_TRUE(echoSent) << "RM " << rm << ", target at azimuth " << azimuth;
+        }
+    }
+}
+
+// Each RM's beam starts one pass over a target per turn, however the other RMs' beams stand:
+// with the echo taken away after every tick, RM 1 makes exactly one new echo a turn.
+TEST(SweepTest, ATargetsPassStartsOncePerTurnOfEachBeam) {
+    Sweep sweep(2);
+    sweep.rms[1]->session.zones.clear();  // only RM 1 makes echoes
+    Target t;
+    t.number = 1;
+    t.azimuth = 100;
+    t.distance = 500;
+    CreateTarget(sweep.server, t);
+    int made = 0;
+    for (int tick = 0; tick < 300; ++tick) {
+        sweep.tick(ClockAngleAtTick(tick));
+        std::lock_guard lock(sweep.server.model->echoesMutex);
+        made += int(sweep.server.model->echoes.size());
+        sweep.server.model->echoes.clear();
+    }
+    EXPECT_EQ(made, 3);  // three turns
+}
+
+// An owned echo ages by turns of the sweep: every RM sees it once a turn (one run of ticks
+// under its beam) with the ages it would see alone, and it lives seven turns.
+TEST(EchoGenerator, EchoAgesByTurnsWithTwoAndFiveRms) {
+    const std::vector<std::string> alone{"62 00", "62 00", "62 00", "62 0B",
+                                         "62 13", "62 13", "62 1E"};
+    for (int rms : {1, 2, 5}) {
+        Sweep sweep(rms);
+        sweep.server.model->echoes.push_back(MakeEcho(1, 100, 300, 1));
+        std::vector<std::vector<std::string>> passes(rms);  // per RM, the text of each pass
+        std::vector<int> lastTick(rms, -1000);
+        for (int tick = 0; tick < 1000; ++tick) {
+            const auto texts = sweep.tick(ClockAngleAtTick(tick));
+            for (int i = 0; i < rms; ++i) {
+                if (texts[i].empty()) continue;
+                ASSERT_EQ(texts[i].size(), 1u);
+                if (tick - lastTick[i] > 1) {  // a new pass
+                    if (!passes[i].empty()) {
+                        EXPECT_GE(tick - lastTick[i], 90) << rms << " RMs, RM " << i + 1;
+                    }
+                    passes[i].push_back(texts[i][0]);
+                } else {
+                    EXPECT_EQ(texts[i][0], passes[i].back()) << "the age changes within a pass";
+                }
+                lastTick[i] = tick;
+            }
+        }
+        for (int i = 0; i < rms; ++i) {
+            EXPECT_EQ(passes[i], alone) << rms << " RMs, RM " << i + 1;
+        }
+        EXPECT_TRUE(test::Echoes(sweep.server).empty());
+    }
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 
 #include <QThread>
 
+#include "kr/codogram/fields.h"
+#include "kr/model/interpreter.h"
 #include "kr/net/protocol.h"
+#include "model_fixture.h"
+#include "tools/rm_sim/codogram_args.h"
 
 namespace kr {
 namespace {
@@ -59,6 +63,20 @@ SessionLimits FastTicks() {
     SessionLimits limits;
     limits.tickIntervalMs = 0;
     return limits;
+}
+
+// An RM's codogram block as rm-sim builds it.
+QByteArray FromRm(const QString& name, const QString& keys) {
+    QString error;
+    const QStringList list = keys.split(u' ', Qt::SkipEmptyParts);
+    const Codogram c = name == QLatin1String("settings") ? rmsim::BuildSettings(list, &error)
+                                                         : rmsim::BuildCommand(name, list, &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return EncodeCodogramBlock(c, kRmDirection);
+}
+
+bool IsAnswer(const Codogram& c, uint8_t answer) {
+    return GetKind(c) == kPoint && ReadPointChars(c)[0] == answer;
 }
 
 std::vector<int> Kinds(const std::vector<Codogram>& codograms) {
@@ -312,6 +330,100 @@ TEST(RmSessionTest, OversizedHeaderFloodAndStalledPeerCloseAtOnce) {
         peer.tick();
         EXPECT_TRUE(peer.session.closeAtOnce());
     }
+}
+
+// An RM that switched itself inactive still has its codograms interpreted at its ticks, is
+// sent nothing (no SYNC, texts, markers or answers), and can switch itself on again; then
+// what it is owed arrives: the waiting answers and one fresh SYNC line.
+TEST(RmSessionTest, InactiveRmIsSentNothingAndCanSwitchItselfBackOn) {
+    test::ScratchDir dir;
+    dir.write("stations.txt", {"0 90 180 270"});
+    ServerState server;
+    Peer peer(server, FastTicks());
+    peer.registerAs(2);
+    peer.session.receive(FromRm("settings", "mode=1"));
+    peer.tick();
+    peer.sent();
+
+    peer.session.receive(FromRm("station-state", "kind=3 n=2 state=0 mode=1"));
+    peer.tick();
+    EXPECT_FALSE(server.stations.rmConnected(2));
+    EXPECT_TRUE(server.stations.find(kRmKind, 2));  // still registered, connection open
+    peer.session.receive(FromRm("settings", "mode=1 c=0"));
+    peer.session.receive(FromRm("echo-touch", "mode=1"));  // carried out with option C 0
+    peer.tick();
+    EXPECT_TRUE(peer.sent().empty());
+    {
+        std::lock_guard lock(peer.session.lock());
+        EXPECT_EQ(peer.session.settings().optionC, 0);  // applied while inactive
+    }
+    EXPECT_TRUE(server.incoming.items.empty());
+
+    peer.session.receive(FromRm("station-state", "kind=3 n=2 state=1 mode=1"));
+    peer.tick();
+    EXPECT_TRUE(server.stations.rmConnected(2));
+    const auto sent = peer.sent();
+    int syncs = 0;
+    std::vector<Codogram> codograms;
+    for (const QByteArray& p : sent) {
+        if (PayloadText(p).startsWith("SYNC ")) ++syncs;
+        if (auto c = DecodeCodogramPayload(p, kKrDirection)) codograms.push_back(*c);
+    }
+    EXPECT_EQ(syncs, 1);
+    // Three answers (switched off, touched, switched on), then the end of its tick.
+    ASSERT_EQ(codograms.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsAnswer(codograms[i], kCarriedOut)) << i;
+    EXPECT_EQ(GetKind(codograms.back()), kEndOfCycle);  // it ticks again
+}
+
+// Another RM can switch it back on too; while it is inactive, nothing kept for it grows
+// without bound: its codograms are taken at every tick and its answers wait within the
+// queue's bound for records of RMs that are not connected.
+TEST(RmSessionTest, InactiveRmIsSwitchedOnByAnotherAndItsBacklogStaysBounded) {
+    ServerState server;
+    SessionLimits limits = FastTicks();
+    limits.maxWaitingOutgoing = 20;
+    limits.maxPendingIncoming = 50;
+    Peer one(server, limits), two(server, limits);
+    one.registerAs(1);
+    two.registerAs(2);
+    server.stations.find(kRmKind, 2)->setState(0);
+    for (int round = 0; round < 100; ++round) {
+        QByteArray burst;
+        for (int i = 0; i < 40; ++i) burst += FromRm("echo-touch", "mode=1");
+        two.session.receive(burst);
+        two.tick();
+        EXPECT_FALSE(two.session.wantsClose());
+        EXPECT_LE(server.outgoing.items.size(), 20u);
+    }
+    EXPECT_TRUE(two.sent().empty());
+
+    one.session.receive(FromRm("station-state", "kind=3 n=2 state=1 mode=1"));
+    one.tick();
+    EXPECT_TRUE(server.stations.rmConnected(2));
+    two.tick();
+    const auto answers = two.sentCodograms();
+    EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                            [](const Codogram& c) { return IsAnswer(c, kRefused); }),
+              20);  // the newest answers it was owed (option C 5: touching is refused)
+}
+
+// A tick runs no earlier than one period after the last that ran; one that comes early is
+// skipped and tells the timer how long to wait, so no period is lost.
+TEST(RmSessionTest, TickGateAndTheTimeToTheNextTick) {
+    using namespace std::chrono_literals;
+    ServerState server;
+    Peer peer(server);  // 100 ms period
+    peer.registerAs(1);
+    peer.setMode(1);
+    const auto t0 = RmSession::TickClock::now() + 1s;
+    EXPECT_LE(peer.session.tick(t0), 100ms);
+    EXPECT_EQ(peer.sentCodograms().size(), 1u);
+    EXPECT_EQ(peer.session.tick(t0 + 99ms), 1ms);  // too soon: skipped
+    EXPECT_EQ(peer.session.tick(t0 + 99ms + 500us), 1ms);
+    EXPECT_TRUE(peer.sent().empty());
+    peer.session.tick(t0 + 100ms);
+    EXPECT_EQ(peer.sentCodograms().size(), 1u);
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ std::deque<Codogram> Queued(ServerState& state) {
     return state.outgoing.items;
 }
 
-QStringList LogLines(QWidget* dlg) {
+// The lines of the "LOG:" list, or of the server events list.
+QStringList LogLines(QWidget* dlg, const char* list = "log") {
     QStringList lines;
-    QListWidget* log = Find<QListWidget>(dlg, "log");
+    QListWidget* log = Find<QListWidget>(dlg, list);
     for (int i = 0; i < log->count(); ++i) lines << log->item(i)->text();
     return lines;
 }
@@ -207,6 +208,17 @@ TEST_F(ServerDlgTest, ActiveRmsAndRmWithMap) {
               (QStringList{QStringLiteral("rm: 3"), QStringLiteral("rm \u2116 for map: 3")}));
 }
 
+TEST_F(ServerDlgTest, BothListsKeepTheirNewest5000Lines) {
+    for (int i = 0; i <= CServerDlg::kMaxLogLines; ++i) {
+        dlg.AddEvent(QString::number(i));
+        if (i % 2 == 0) dlg.AddLog(QString::number(i));
+    }
+    const QStringList events = LogLines(&dlg, "server_events");
+    ASSERT_EQ(events.size(), CServerDlg::kMaxLogLines);
+    EXPECT_EQ(events.first(), QStringLiteral("1"));
+    EXPECT_EQ(LogLines(&dlg).size(), CServerDlg::kMaxLogLines / 2 + 1);
+}
+
 TEST_F(ServerDlgTest, SendMapQueuesTheFileTaggedWithTheRm) {
     test::TempWorkDir dir;
     const QByteArray word = "0000 0000 0000 0000 0000 0001 // w\r\n";
@@ -219,7 +231,9 @@ TEST_F(ServerDlgTest, SendMapQueuesTheFileTaggedWithTheRm) {
     ASSERT_EQ(queued.size(), 3u);
     for (const Codogram& c : queued) EXPECT_EQ(c.rm, 3);
     EXPECT_EQ(queued[1].bits(2), std::string(24, '0'));  // ended early by the short line
-    const QStringList log = LogLines(&dlg);
+    // File warnings and what was queued are server events; "LOG:" keeps the operator's lines.
+    EXPECT_TRUE(LogLines(&dlg).isEmpty());
+    const QStringList log = LogLines(&dlg, "server_events");
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("coast.dat:7: data line of 4 characters")));
 

@@ -17,9 +17,9 @@
 namespace kr {
 namespace {
 
-QStringList LogLines(CServerDlg* dlg) {
+QStringList LogLines(CServerDlg* dlg, const QString& list) {
     QStringList lines;
-    auto* log = dlg->findChild<QListWidget*>(QStringLiteral("log"));
+    auto* log = dlg->findChild<QListWidget*>(list);
     for (int i = 0; i < log->count(); ++i) lines << log->item(i)->text();
     return lines;
 }
@@ -82,7 +82,9 @@ TEST(KrApp, StartUpLoadsTheFilesAndLogsTheirFaults) {
         ASSERT_EQ(app.state().test.items.size(), 1u);
         EXPECT_EQ(app.state().test.items[0].bits(3), "111100001111000011110000");
     }
-    const QStringList log = LogLines(app.mainDialog());
+    // Server events (the listeners, the files) have their own list; "LOG:" starts empty.
+    EXPECT_TRUE(LogLines(app.mainDialog(), QStringLiteral("log")).isEmpty());
+    const QStringList log = LogLines(app.mainDialog(), QStringLiteral("server_events"));
     EXPECT_TRUE(log.contains(QStringLiteral(
         "map.dat:5: data line of 3 characters, 24 expected; record 2 ends here with 0 of its 4 "
         "words (the rest stay 0)")))
@@ -100,7 +102,7 @@ TEST(KrApp, MissingFilesLeaveTheListsEmpty) {
     ASSERT_TRUE(app.InitInstance());
     EXPECT_TRUE(app.state().map.items.empty());
     EXPECT_TRUE(app.state().test.items.empty());
-    EXPECT_TRUE(LogLines(app.mainDialog())
+    EXPECT_TRUE(LogLines(app.mainDialog(), QStringLiteral("server_events"))
                     .contains(QStringLiteral("map.dat: not found; its list stays empty")));
 }
 
