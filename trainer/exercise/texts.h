@@ -1,0 +1,111 @@
+// Every text the exercises show or write (the exercise window, the judge's findings, the
+// steps, the report), in the language of the check instructions, in one table. %1, %2 are
+// filled by the caller. Any thread.
+#pragma once
+
+#include <QString>
+
+namespace trainer::exercise {
+
+enum class Text {
+    // The window.
+    Title,
+    Task,
+    TaskCell,
+    Instruction,
+    Steps,
+    NoSteps,
+    HintButton,
+    GiveUpButton,
+    Hint,
+    ReadyForStart,
+    ReadyForZapOr,
+    Right,
+    Wrong,
+    GaveUp,
+    Next,
+    AllDone,
+    ReportFailed,
+    // The judge's findings: what is wrong and what to do.
+    PowerOff,
+    PouOff,
+    RunInProgress,
+    LatchOn,
+    AddressUp,
+    NoNu,
+    NuUsedUp,
+    TrAfterNu,
+    CodeWordRaise,
+    CodeWordLower,
+    Variant,
+    NoZapSsp,
+    SspBeforeNu,
+    ZapOrAfterNu,
+    NoZapOr,
+    ZapOrBeforeNu,
+    SelectorNotVr,
+    AutomOff,
+    AutomOnForOr,
+    SelectorForWrite,
+    SelectorForRead,
+    WrongCell,
+    OtherCheck,
+    NotRecognised,
+    // The steps, as the trainee did them.
+    StepSwitchUp,
+    StepSwitchDown,
+    StepAddressUp,
+    StepAddressDown,
+    StepOn,
+    StepOff,
+    StepKey,
+    StepStartRecognised,
+    StepStartNothing,
+    StepStartIgnored,
+    StepPou,
+    StepOtkl,
+    StepSelector,
+    // Console names used in the steps and findings.
+    NameAutom,
+    NameAccident,
+    NameChisZap,
+    NameChisScht,
+    NameByKommand,
+    NameTr,
+    NameZapOr,
+    NameZapSsp,
+    NameNu,
+    NameStart,
+    NameStop,
+    NameShelfDzu,
+    NameShelfZu1,
+    NameShelfZu2,
+    NameShelfP,
+    SelectorOff,
+    SelectorOr,
+    SelectorVr,
+    SelectorRr,
+    SelectorRight,
+    // The report.
+    ReportTitle,
+    ReportStarted,
+    ReportExercise,
+    ReportCell,
+    ReportResult,
+    ReportTime,
+    ReportTries,
+    ReportMistakes,
+    ReportNoMistakes,
+    ReportActions,
+    ReportTry,
+    ResultRight,
+    ResultUnfinished,
+    ResultGaveUp,
+    ResultNotReached,
+    CsvHeader,
+    Count
+};
+
+QString text(Text id);
+
+}  // namespace trainer::exercise
