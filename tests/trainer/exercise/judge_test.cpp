@@ -86,7 +86,7 @@ TEST_F(JudgeTest, EverySingleMistakeIsNamed) {
         {"one switch lowered",
          [](const Exercise& e, const Road& r) {
              QList<int> code = codeWordSwitches(e);
-             code.removeFirst();
+             code.removeLast();  // the highest: always a switch of the row's own word
              return replaced(r, "code", dial(code));
          },
          Text::CodeWordRaise},
