@@ -74,10 +74,15 @@ QStringList ReportText(const Session& session) {
         out.append(mistakes.isEmpty() ? text(Text::ReportNoMistakes) : text(Text::ReportMistakes));
         for (int t = 0; t < r.tries.size(); ++t) {
             if (r.tries[t].findings.isEmpty()) continue;
-            out.append(QStringLiteral("  ") + text(Text::ReportTry).arg(t + 1));
-            for (const Finding& f : r.tries[t].findings) out.append(QStringLiteral("    - ") + f.message());
+            const bool gaveUp = r.outcome == Outcome::GaveUp && t == r.tries.size() - 1;
+            out.append(QStringLiteral("  ") +
+                       (gaveUp ? text(Text::ReportAtGiveUp) : text(Text::ReportTry).arg(t + 1)));
+            for (const Finding& f : r.tries[t].findings) {
+                out.append(QStringLiteral("    - ") + f.message());
+            }
         }
         out.append(text(Text::ReportActions));
+        if (r.actions.isEmpty()) out.append(text(Text::ReportNoActions));
         for (const Action& a : r.actions) {
             out.append(QStringLiteral("  %1  %2").arg(FormatTime(a.ms), Describe(a)));
         }

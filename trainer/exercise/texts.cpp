@@ -101,6 +101,8 @@ constexpr Entry kTexts[] = {
     {Text::ReportNoMistakes,    "Помилок немає."},
     {Text::ReportActions,       "Дії:"},
     {Text::ReportTry,           "спроба %1:"},
+    {Text::ReportAtGiveUp,      "коли здався:"},
+    {Text::ReportNoActions,     "  (немає)"},
     {Text::ResultRight,         "вірно"},
     {Text::ResultUnfinished,    "не завершено"},
     {Text::ResultGaveUp,        "не виконано (здався)"},

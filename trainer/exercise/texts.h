@@ -98,6 +98,8 @@ enum class Text {
     ReportNoMistakes,
     ReportActions,
     ReportTry,
+    ReportAtGiveUp,
+    ReportNoActions,
     ResultRight,
     ResultUnfinished,
     ResultGaveUp,
