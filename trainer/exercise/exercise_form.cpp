@@ -19,9 +19,9 @@ const QColor kRightGreen(120, 230, 120);
 const QColor kWrongRed(255, 120, 100);
 const QColor kSoftGrey(200, 200, 200);
 
-constexpr QSize kClientSize{340, 440};
+constexpr QSize kClientSize{330, 410};
 constexpr QSize kButtonSize{112, 26};
-constexpr int kGap = 8;
+constexpr int kGap = 4;
 constexpr int kShownSteps = 8;
 
 // A light console key, drawn: a bevelled face with a soft top-down gradient.
@@ -69,12 +69,12 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
     steps_->setPalette(black);
     steps_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     steps_->setContentsMargins(6, 4, 6, 4);
-    verdict_ = addLabel(QStringLiteral("exercise_verdict"), {12, 250, w, 104}, Qt::white, 14, true);
-    hint_ = addLabel(QStringLiteral("exercise_hint"), {12, 356, w, 42}, kAmber, 14, false);
-    addButton(QStringLiteral("hint_button"), Text::HintButton, {12, 404},
+    verdict_ = addLabel(QStringLiteral("exercise_verdict"), {12, 250, w, 92}, Qt::white, 14, true);
+    hint_ = addLabel(QStringLiteral("exercise_hint"), {12, 342, w, 30}, kAmber, 14, false);
+    addButton(QStringLiteral("hint_button"), Text::HintButton, {12, 376},
               [this] { hint_buttonClick(); });
     addButton(QStringLiteral("give_up_button"), Text::GiveUpButton,
-              {kClientSize.width() - 12 - kButtonSize.width(), 404},
+              {kClientSize.width() - 12 - kButtonSize.width(), 376},
               [this] { give_up_buttonClick(); });
     makeDragHandle(this, this, anchor_);
 
@@ -123,14 +123,26 @@ void TExercise_form::placeBeside(const QWidget& console) {
     const QRect c = console.frameGeometry();
     const QScreen* screen = console.screen() ? console.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-    const int top = std::clamp(c.top(), area.top(), std::max(area.top(), area.bottom() - height()));
-    if (c.right() + kGap + width() <= area.right()) {
-        move(c.right() + kGap, top);
-    } else if (c.left() - kGap - width() >= area.left()) {
-        move(c.left() - kGap - width(), top);
+    const auto clampX = [&](int x) {
+        return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - width()));
+    };
+    const auto clampY = [&](int y) {
+        return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height()));
+    };
+    // Right, left, below, above the console; with no room anywhere, on the side with most.
+    const int rightX = c.right() + 1 + kGap, leftX = c.left() - kGap - width();
+    const int belowY = c.bottom() + 1 + kGap, aboveY = c.top() - kGap - height();
+    if (rightX + width() <= area.right() + 1) {
+        move(rightX, clampY(c.top()));
+    } else if (leftX >= area.left()) {
+        move(leftX, clampY(c.top()));
+    } else if (belowY + height() <= area.bottom() + 1) {
+        move(clampX(c.left()), belowY);
+    } else if (aboveY >= area.top()) {
+        move(clampX(c.left()), aboveY);
     } else {
-        move(std::clamp(c.left(), area.left(), std::max(area.left(), area.right() - width())),
-             c.bottom() + kGap);
+        const bool rightHasMore = area.right() - c.right() >= c.left() - area.left();
+        move(clampX(rightHasMore ? rightX : leftX), clampY(c.top()));
     }
 }
 
@@ -183,6 +195,7 @@ QString TExercise_form::verdictText() const {
                              : text(Text::Next).arg(session_.current() + 1);
     if (judged.outcome == Outcome::Right) {
         return text(Text::Right)
+            .arg(judged.task.exercise->caption)
             .arg(judged.tryCount())
             .arg(QString::number(double(judged.elapsedMs(0)) / 1000.0, 'f', 1), next);
     }

@@ -57,11 +57,28 @@ TEST_F(ExerciseWindowTest, WithoutExercisesNothingWatchesTheConsole) {
     }
 }
 
+// The offscreen screen (800 × 600) is too small for the console and the exercise window side
+// by side, so the placement rule is shown with a smaller stand-in for the console.
+TEST_F(ExerciseWindowTest, PlacedBesideTheConsoleNotOverIt) {
+    form = exercise::StartExercises(console, exercise::LoadPlan("UAS_CHECK"));
+    const QRect screen = form->screen()->availableGeometry();
+    QWidget stand(nullptr, Qt::FramelessWindowHint);
+    stand.resize(300, 200);
+    for (const QPoint at : {screen.topLeft(), QPoint(screen.right() - 300, screen.top() + 50),
+                            QPoint(screen.left() + 250, screen.top())}) {
+        stand.move(at);
+        stand.show();
+        form->placeBeside(stand);
+        SCOPED_TRACE(at.x());
+        EXPECT_FALSE(form->frameGeometry().intersects(stand.frameGeometry()));
+        EXPECT_TRUE(screen.contains(form->frameGeometry())) << "off the screen";
+    }
+}
+
 TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     writeFile("bin/lesson.txt", "UUV_2_CHECK\r\nUSDK_BO_CHECK\r\nOR_WRITE 12\r\n");
     form = exercise::StartExercises(console, exercise::LoadPlan("lesson.txt"));
     ASSERT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->frameGeometry().intersects(main->frameGeometry())) << "covers the console";
     EXPECT_EQ(label("exercise_title"), "ВПРАВА 1 З 3");
     EXPECT_EQ(label("exercise_task"), "Виконайте: ПЕРЕВІРКА УУВ2");
     EXPECT_EQ(label("exercise_steps"), "(ще нічого)");
@@ -76,7 +93,7 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     EXPECT_EQ(label("exercise_hint"),
               "Підказка: Ще йде прогін, і ПУСК не діє: зупиніть його ОСТ і почніть з НУ.");
     clickAll({"stop", "nu", "zap_ssp", "start"});
-    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО (спроба 2, ")) << label("exercise_verdict").toStdString();
+    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО: «ПЕРЕВІРКА УУВ2» (спроба 2, ")) << label("exercise_verdict").toStdString();
     EXPECT_EQ(label("exercise_title"), "ВПРАВА 2 З 3");
     EXPECT_TRUE(label("exercise_hint").isEmpty());
 
@@ -84,7 +101,7 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     click("stop");
     dial({5, 6, 10, 12, 15, 16, 19, 0, 13});  // 14 stays up
     click("start");
-    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО (спроба 1, "));
+    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО: «ПЕРЕВІРКА БО» (спроба 1, "));
     EXPECT_EQ(label("exercise_task"), "Виконайте: ЗАПИС В ОР. Комірка ОР 12");
 
     // OR write to cell 12: АВТОМ still on at the first ЗАП ОР.
