@@ -58,8 +58,8 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
     const int w = kClientSize.width() - 2 * 12;
     title_ = addLabel(QStringLiteral("exercise_title"), {12, 8, w, 20}, kAmber, 16, true);
     task_ = addLabel(QStringLiteral("exercise_task"), {12, 30, w, 40}, Qt::white, 15, true);
-    instruction_ = addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 18}, kSoftGrey, 13,
-                            false);
+    instruction_ =
+        addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 18}, kSoftGrey, 13, false);
     addLabel(QStringLiteral("exercise_steps_caption"), {12, 92, w, 16}, Qt::white, 13, true)
         ->setText(text(Text::Steps));
     steps_ = addLabel(QStringLiteral("exercise_steps"), {12, 110, w, 134}, Qt::white, 14, false);
@@ -190,9 +190,8 @@ QString TExercise_form::verdictText() const {
     const std::optional<Verdict>& v = session_.lastVerdict();
     if (!v) return {};
     const TaskResult& judged = session_.results()[session_.lastVerdictTask()];
-    const QString next = session_.finished()
-                             ? QString()
-                             : text(Text::Next).arg(session_.current() + 1);
+    const QString next =
+        session_.finished() ? QString() : text(Text::Next).arg(session_.current() + 1);
     if (judged.outcome == Outcome::Right) {
         return text(Text::Right)
             .arg(judged.task.exercise->caption)
@@ -209,7 +208,8 @@ QString TExercise_form::stepsText() const {
     const QList<Action>& actions = session_.currentResult().actions;
     if (actions.isEmpty()) return text(Text::NoSteps);
     QStringList lines;
-    for (qsizetype i = std::max<qsizetype>(0, actions.size() - kShownSteps); i < actions.size(); ++i) {
+    for (qsizetype i = std::max<qsizetype>(0, actions.size() - kShownSteps); i < actions.size();
+         ++i) {
         lines.append(QStringLiteral("%1  %2").arg(FormatTime(actions[i].ms), Describe(actions[i])));
     }
     return lines.join(u'\n');
@@ -222,8 +222,8 @@ void TExercise_form::writeReport() {
 }
 
 std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan) {
-    auto form = std::make_unique<TExercise_form>(console, std::move(plan),
-                                                 QDateTime::currentDateTime());
+    auto form =
+        std::make_unique<TExercise_form>(console, std::move(plan), QDateTime::currentDateTime());
     if (TMain_form* main = Windows().Main_form) form->placeBeside(*main);
     form->show();
     return form;

@@ -69,8 +69,8 @@ QList<Exercise> buildExercises() {
         const QString name = target.mid(kHelp.size()).chopped(4);
         const Road* road = roadOf(name);
         if (!road) continue;
-        list.append({name, QString::fromUtf8(item.caption).trimmed(), road->kind, road->rows,
-                     road->rm});
+        list.append(
+            {name, QString::fromUtf8(item.caption).trimmed(), road->kind, road->rows, road->rm});
     }
     return list;
 }
@@ -114,8 +114,8 @@ Task ParseTask(const QString& line) {
     }
     task.cell = parseCell(words[1]);
     if (task.cell < 0) {
-        throw PlanError(QStringLiteral("\"%1\": the OR cell is two digits 0 to 3, 00 to 33")
-                            .arg(words[1]));
+        throw PlanError(
+            QStringLiteral("\"%1\": the OR cell is two digits 0 to 3, 00 to 33").arg(words[1]));
     }
     return task;
 }
@@ -138,6 +138,11 @@ QList<Task> LoadPlan(const QString& nameOrFile) {
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(u'#')) continue;
+        if (plan.size() == kMaxTasks) {
+            throw PlanError(QStringLiteral("exercise file %1 names more than %2 exercises")
+                                .arg(nameOrFile)
+                                .arg(kMaxTasks));
+        }
         try {
             plan.append(ParseTask(line));
         } catch (const PlanError& e) {

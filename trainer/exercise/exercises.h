@@ -47,9 +47,13 @@ public:
 // "NAME nn" with the OR cell (digits 0..3; default 00). Throws PlanError.
 Task ParseTask(const QString& line);
 
+// A plan longer than this is refused: a lesson is a handful of exercises, and a huge file
+// would only make a huge report.
+inline constexpr int kMaxTasks = 200;
+
 // `--exercise` given an exercise line or a plain text file of them, one a line (blank lines
 // and lines starting with '#' are skipped). Throws PlanError for an unknown name, a bad cell,
-// an unreadable or empty file.
+// an unreadable or empty file, more than kMaxTasks exercises.
 QList<Task> LoadPlan(const QString& nameOrFile);
 
 // "  NAME  caption" lines for `--exercise list`.

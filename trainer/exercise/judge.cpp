@@ -98,9 +98,8 @@ void addCodeWordFindings(const Exercise& e, const ConsoleState& s, QList<Finding
 }
 
 // A key that НУ clears and the check needs pressed after it.
-void addNeededAfterNu(const QList<Action>& before, uint8_t flag,
-                      std::string_view key, Text pressedEarly, Text missing,
-                      QList<Finding>& out) {
+void addNeededAfterNu(const QList<Action>& before, uint8_t flag, std::string_view key,
+                      Text pressedEarly, Text missing, QList<Finding>& out) {
     if (flag != 0) return;
     const bool early = pressedBetween(before, key, 0, lastPress(before, "nu"));
     out.append({early ? pressedEarly : missing, {}});
@@ -132,8 +131,7 @@ QList<Finding> checkFindings(const Exercise& e, const ConsoleState& s,
                          out);
     }
     if (group == RowGroup::MemoryTest) {
-        addNeededAfterNu(before, s.ZapOrPressed, "zap_or", Text::ZapOrBeforeNu, Text::NoZapOr,
-                         out);
+        addNeededAfterNu(before, s.ZapOrPressed, "zap_or", Text::ZapOrBeforeNu, Text::NoZapOr, out);
         if (s.SelectorPosition != kSelectorVr) out.append({Text::SelectorNotVr, {}});
     } else if (s.ZapOrPressed == 1) {
         out.append({Text::ZapOrAfterNu, {}});

@@ -18,14 +18,14 @@
 namespace trainer::exercise {
 
 struct Finding {
-    Text mistake;    // the text that names it (Text::PowerOff, Text::CodeWordRaise, ...)
+    Text mistake;      // the text that names it (Text::PowerOff, Text::CodeWordRaise, ...)
     QStringList args;  // fill the text's %1, %2: switch numbers, cells, a control's name
     QString message() const;
 };
 
 struct Verdict {
     bool correct = false;
-    QList<Finding> findings;  // empty when correct
+    QList<Finding> findings;    // empty when correct
     QList<int> recognisedRows;  // the rows whose set-up holds on the console, in table order
     bool has(Text mistake) const;
 };

@@ -27,13 +27,20 @@ struct Named {
 };
 // The controls told by name; mode switches by their flag, keys as pressed, shelves by area.
 constexpr Named kNames[] = {
-    {"autom", Text::NameAutom},       {"accident", Text::NameAccident},
-    {"chis_zap", Text::NameChisZap},  {"chis_scht", Text::NameChisScht},
-    {"by_kommand", Text::NameByKommand}, {"tr", Text::NameTr},
-    {"zap_or", Text::NameZapOr},      {"zap_ssp", Text::NameZapSsp},
-    {"nu", Text::NameNu},             {"start", Text::NameStart},
-    {"stop", Text::NameStop},         {"dzu_tumb", Text::NameShelfDzu},
-    {"zu_1_tumb", Text::NameShelfZu1}, {"zu_2_tumb", Text::NameShelfZu2},
+    {"autom", Text::NameAutom},
+    {"accident", Text::NameAccident},
+    {"chis_zap", Text::NameChisZap},
+    {"chis_scht", Text::NameChisScht},
+    {"by_kommand", Text::NameByKommand},
+    {"tr", Text::NameTr},
+    {"zap_or", Text::NameZapOr},
+    {"zap_ssp", Text::NameZapSsp},
+    {"nu", Text::NameNu},
+    {"start", Text::NameStart},
+    {"stop", Text::NameStop},
+    {"dzu_tumb", Text::NameShelfDzu},
+    {"zu_1_tumb", Text::NameShelfZu1},
+    {"zu_2_tumb", Text::NameShelfZu2},
     {"p_tumb", Text::NameShelfP},
 };
 constexpr Text kSelectorNames[] = {Text::SelectorOff, Text::SelectorOr, Text::SelectorVr,

@@ -9,8 +9,8 @@
 namespace trainer::exercise {
 namespace {
 
-constexpr Text kOutcomeText[] = {Text::ResultNotReached, Text::ResultUnfinished,
-                                 Text::ResultRight, Text::ResultGaveUp};
+constexpr Text kOutcomeText[] = {Text::ResultNotReached, Text::ResultUnfinished, Text::ResultRight,
+                                 Text::ResultGaveUp};
 
 QString outcomeText(Outcome o) {
     return text(kOutcomeText[static_cast<int>(o)]);
@@ -41,8 +41,8 @@ QString csvField(QString field) {
 }  // namespace
 
 QString ReportBaseName(const QDateTime& started) {
-    const QString base =
-        QStringLiteral("exercise_report_") + started.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString base = QStringLiteral("exercise_report_") +
+                         started.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name + QStringLiteral(".txt")) ||
                     QFileInfo::exists(name + QStringLiteral(".csv"));

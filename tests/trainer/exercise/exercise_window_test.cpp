@@ -77,6 +77,7 @@ TEST_F(ExerciseWindowTest, PlacedBesideTheConsoleNotOverIt) {
 
 TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     writeFile("bin/lesson.txt", "UUV_2_CHECK\r\nUSDK_BO_CHECK\r\nOR_WRITE 12\r\n");
+    const QStringList earlier = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
     form = exercise::StartExercises(console, exercise::LoadPlan("lesson.txt"));
     ASSERT_TRUE(form->isVisible());
     EXPECT_EQ(label("exercise_title"), "ВПРАВА 1 З 3");
@@ -87,13 +88,15 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     clickAll({"p_tumb_on", "nu"});
     dial({5, 6, 10, 12, 14, 15, 16, 19});
     clickAll({"autom_caption", "start"});
-    EXPECT_TRUE(label("exercise_verdict").startsWith("НЕВІРНО (спроба 1):\n• Не натиснуто ЗАП ССП"));
+    EXPECT_TRUE(
+        label("exercise_verdict").startsWith("НЕВІРНО (спроба 1):\n• Не натиснуто ЗАП ССП"));
     EXPECT_TRUE(label("exercise_steps").endsWith("ПУСК: нічого не розпізнано"));
     QTest::mouseClick(form->findChild<QWidget*>("hint_button_caption"), Qt::LeftButton);
     EXPECT_EQ(label("exercise_hint"),
               "Підказка: Ще йде прогін, і ПУСК не діє: зупиніть його ОСТ і почніть з НУ.");
     clickAll({"stop", "nu", "zap_ssp", "start"});
-    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО: «ПЕРЕВІРКА УУВ2» (спроба 2, ")) << label("exercise_verdict").toStdString();
+    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО: «ПЕРЕВІРКА УУВ2» (спроба 2, "))
+        << label("exercise_verdict").toStdString();
     EXPECT_EQ(label("exercise_title"), "ВПРАВА 2 З 3");
     EXPECT_TRUE(label("exercise_hint").isEmpty());
 
@@ -113,7 +116,8 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     EXPECT_EQ(readFile("ReadWrite/OR12.txt"), "10000000000001100000000000000000\r\n");
 
     form->flushReport();
-    const QStringList reports = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
+    QStringList reports = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
+    for (const QString& old : earlier) reports.removeAll(old);
     ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
     const QString text = common::decodeCp1251(readFile("bin/" + reports[1]));
     const QString csv = common::decodeCp1251(readFile("bin/" + reports[0]));

@@ -1,13 +1,14 @@
 // The judge over every exercise: the right road from a fresh console is right (and the
 // console really starts the check), each single mistake is wrong with exactly that mistake
 // named, and another order the console accepts is right too.
+#include "trainer/exercise/judge.h"
+
 #include <gtest/gtest.h>
 
 #include <span>
 
 #include "tests/trainer/exercise/exercise_road.h"
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/exercise/judge.h"
 
 namespace trainer::test {
 namespace {
@@ -117,7 +118,8 @@ TEST_F(JudgeTest, EverySingleMistakeIsNamed) {
         {"P off", [&](const Exercise&, const Road& r) { return skip(r, "power"); }, Text::PowerOff},
         {"wrong address",
          [](const Exercise&, const Road& r) {
-             return inserted(r, "address", {"address", [](Console& c) { AddressSwitchClick(c, 0); }});
+             return inserted(r, "address",
+                             {"address", [](Console& c) { AddressSwitchClick(c, 0); }});
          },
          Text::WrongCell},
         {"АВТОМ on",
@@ -193,8 +195,8 @@ TEST_F(JudgeTest, AnotherOrderTheConsoleAcceptsIsRight) {
         // Code word and АВТОМ first, then the power, НУ and the keys.
         Road road = rightRoad({&e});
         Road reordered;
-        for (const char* step : {"code", "autom", "power", "nu", "selector", "ssp", "zap_or",
-                                 "start"}) {
+        for (const char* step :
+             {"code", "autom", "power", "nu", "selector", "ssp", "zap_or", "start"}) {
             for (const Step& s : road) {
                 if (s.name == step) reordered.push_back(s);
             }

@@ -63,6 +63,8 @@ TEST_F(PlanTest, BadPlansSayWhatAndWhere) {
     EXPECT_TRUE(message("bad.txt").contains("bad.txt, line 3: unknown exercise \"UUV_9_CHECK\""));
     writeFile("bin/empty.txt", "\n# nothing\n");
     EXPECT_TRUE(message("empty.txt").contains("names no exercise"));
+    writeFile("bin/long.txt", QByteArray("UAS_CHECK\n").repeated(exercise::kMaxTasks + 1));
+    EXPECT_TRUE(message("long.txt").contains("more than 200 exercises"));
     writeFile("bin/binary.txt", QByteArray("\x01\x02\x00\xff", 4));
     EXPECT_TRUE(message("binary.txt").contains("line 1: unknown exercise"));
 }
@@ -74,24 +76,27 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
     const Exercise& read = *exercise::FindExercise("OR_READ");
     const Exercise& rm = *exercise::FindExercise("RM_1_CHECK");
     WatchedConsole w({{&uas}, {&read, 21}, {&rm}});
-    w.drive(without(rightRoad({&uas}), "ssp"));                      // wrong: no ЗАП ССП
+    w.drive(without(rightRoad({&uas}), "ssp"));  // wrong: no ЗАП ССП
     for (Key key : {Key::stop, Key::nu, Key::zap_ssp, Key::start}) press(w.console, key);
-    w.session.giveUp(w.console.state);                                // OR_READ given up
+    w.session.giveUp(w.console.state);  // OR_READ given up
 
     const QString text = exercise::ReportText(w.session).join('\n');
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.startsWith("ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1\nПочаток: 2026-12-08 09:30:00"));
     EXPECT_TRUE(text.contains("Вправа 1: UAS_CHECK — «ПЕРЕВІРКА УАС»\nРезультат: вірно\nЧас: "));
-    EXPECT_TRUE(text.contains("Спроб: 2\nПомилки:\n  спроба 1:\n    - Не натиснуто ЗАП ССП (після НУ).\nДії:\n"));
+    EXPECT_TRUE(text.contains(
+        "Спроб: 2\nПомилки:\n  спроба 1:\n    - Не натиснуто ЗАП ССП (після НУ).\nДії:\n"));
     EXPECT_TRUE(text.contains("  полицю П увімкнено\n"));
     EXPECT_TRUE(text.contains("  ПУСК: нічого не розпізнано\n"));
     EXPECT_TRUE(text.contains("  ПУСК: перевірку розпізнано\n"));
-    EXPECT_TRUE(text.contains("Вправа 2: OR_READ — «ЗЧИТУВАННЯ ОР»\nКомірка ОР: 21\n"
-                              "Результат: не виконано (здався)"));
-    EXPECT_TRUE(text.contains("Спроб: 0\nПомилки:\n  коли здався:\n"
-                              "    - АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть його.\n"
-                              "    - Для зчитування перемикач індикації має стояти на ОР.\n"
-                              "    - АДРЕС ОР задає комірку 00, а треба 21.\nДії:\n  (немає)\n"));
+    EXPECT_TRUE(
+        text.contains("Вправа 2: OR_READ — «ЗЧИТУВАННЯ ОР»\nКомірка ОР: 21\n"
+                      "Результат: не виконано (здався)"));
+    EXPECT_TRUE(
+        text.contains("Спроб: 0\nПомилки:\n  коли здався:\n"
+                      "    - АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть його.\n"
+                      "    - Для зчитування перемикач індикації має стояти на ОР.\n"
+                      "    - АДРЕС ОР задає комірку 00, а треба 21.\nДії:\n  (немає)\n"));
     // The exercise the run ended in.
     EXPECT_TRUE(text.contains("Вправа 3: RM_1_CHECK — «ПЕРЕВІРКА РМ1»\nРезультат: не завершено\n"));
 
@@ -102,7 +107,8 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
     EXPECT_TRUE(csv[1].startsWith("1;UAS_CHECK;ПЕРЕВІРКА УАС;;вірно;"));
     EXPECT_TRUE(csv[1].endsWith(";2;Не натиснуто ЗАП ССП (після НУ).")) << csv[1].toStdString();
     EXPECT_TRUE(csv[2].startsWith("2;OR_READ;ЗЧИТУВАННЯ ОР;21;не виконано (здався);"));
-    EXPECT_TRUE(csv[2].contains(";0;\"АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть"));  // quoted: holds a ";"
+    EXPECT_TRUE(csv[2].contains(
+        ";0;\"АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть"));  // quoted: holds a ";"
     EXPECT_TRUE(csv[2].contains(" | АДРЕС ОР задає"));
     EXPECT_TRUE(csv[3].startsWith("3;RM_1_CHECK;ПЕРЕВІРКА РМ1;;не завершено;"));
     EXPECT_TRUE(csv[3].endsWith(";0;"));
@@ -126,7 +132,8 @@ TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
     }
     const QByteArray bytes = readFile("bin/report.txt");
     EXPECT_TRUE(bytes.endsWith("\r\n"));
-    EXPECT_EQ(common::decodeCp1251(bytes).section("\r\n", 0, 0), "ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1");
+    EXPECT_EQ(common::decodeCp1251(bytes).section("\r\n", 0, 0),
+              "ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1");
     EXPECT_TRUE(common::decodeCp1251(readFile("bin/report.csv")).startsWith("номер;вправа;"));
     EXPECT_EQ(QDir(path("bin")).entryList({"report*"}, QDir::Files).size(), 2) << "no leftovers";
 }
