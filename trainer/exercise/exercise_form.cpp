@@ -1,5 +1,6 @@
 #include "trainer/exercise/exercise_form.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -60,8 +61,8 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
     task_ = addLabel(QStringLiteral("exercise_task"), {12, 30, w, 40}, Qt::white, 15, true);
     instruction_ =
         addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 18}, kSoftGrey, 13, false);
-    addLabel(QStringLiteral("exercise_steps_caption"), {12, 92, w, 16}, Qt::white, 13, true)
-        ->setText(text(Text::Steps));
+    stepsCaption_ =
+        addLabel(QStringLiteral("exercise_steps_caption"), {12, 92, w, 16}, Qt::white, 13, true);
     steps_ = addLabel(QStringLiteral("exercise_steps"), {12, 110, w, 134}, Qt::white, 14, false);
     steps_->setAutoFillBackground(true);
     QPalette black = steps_->palette();
@@ -168,9 +169,10 @@ void TExercise_form::refresh(bool judged) {
     verdict_->setPalette(p);
     if (session_.finished()) {
         title_->setText(text(Text::Title).arg(total).arg(total));
-        task_->setText(text(Text::AllDone).arg(writer_.textPath()));
+        task_->setText(text(Text::AllDone));
         instruction_->clear();
-        steps_->clear();
+        stepsCaption_->setText(text(Text::Summary));
+        steps_->setText(summaryText());
         for (QWidget* button : buttons_) button->hide();
     } else {
         const TaskResult& r = session_.currentResult();
@@ -181,6 +183,7 @@ void TExercise_form::refresh(bool judged) {
         }
         task_->setText(task);
         instruction_->setText(text(Text::Instruction));
+        stepsCaption_->setText(text(Text::Steps));
         steps_->setText(stepsText());
     }
     if (judged) writeReport();
@@ -211,6 +214,22 @@ QString TExercise_form::stepsText() const {
     for (qsizetype i = std::max<qsizetype>(0, actions.size() - kShownSteps); i < actions.size();
          ++i) {
         lines.append(QStringLiteral("%1  %2").arg(FormatTime(actions[i].ms), Describe(actions[i])));
+    }
+    return lines.join(u'\n');
+}
+
+QString TExercise_form::summaryText() const {
+    QStringList lines;
+    for (int i = 0; i < session_.results().size(); ++i) {
+        const TaskResult& r = session_.results()[i];
+        lines.append(text(Text::SummaryLine)
+                         .arg(i + 1)
+                         .arg(r.task.exercise->caption, OutcomeText(r.outcome))
+                         .arg(r.tryCount()));
+    }
+    lines.append(QString());
+    for (const QString& file : {writer_.textPath(), writer_.csvPath()}) {
+        lines.append(QFileInfo(file).fileName());
     }
     return lines.join(u'\n');
 }

@@ -39,6 +39,7 @@ private:
     void refresh(bool judged);
     QString verdictText() const;
     QString stepsText() const;
+    QString summaryText() const;
     void writeReport();
 
     Console& console_;
@@ -48,6 +49,7 @@ private:
     QLabel* title_;
     QLabel* task_;
     QLabel* instruction_;
+    QLabel* stepsCaption_;
     QLabel* steps_;
     QLabel* verdict_;
     QLabel* hint_;

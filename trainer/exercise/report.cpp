@@ -12,10 +12,6 @@ namespace {
 constexpr Text kOutcomeText[] = {Text::ResultNotReached, Text::ResultUnfinished, Text::ResultRight,
                                  Text::ResultGaveUp};
 
-QString outcomeText(Outcome o) {
-    return text(kOutcomeText[static_cast<int>(o)]);
-}
-
 QString seconds(qint64 ms) {
     return QString::number(double(ms) / 1000.0, 'f', 1);
 }
@@ -40,6 +36,10 @@ QString csvField(QString field) {
 
 }  // namespace
 
+QString OutcomeText(Outcome o) {
+    return text(kOutcomeText[static_cast<int>(o)]);
+}
+
 QString ReportBaseName(const QDateTime& started) {
     const QString base = QStringLiteral("exercise_report_") +
                          started.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
@@ -63,7 +63,7 @@ QStringList ReportText(const Session& session) {
         const Exercise& e = *r.task.exercise;
         out.append(text(Text::ReportExercise).arg(i + 1).arg(e.name, e.caption));
         if (e.kind != Kind::Check) out.append(text(Text::ReportCell).arg(cellOf(r.task)));
-        out.append(text(Text::ReportResult).arg(outcomeText(r.outcome)));
+        out.append(text(Text::ReportResult).arg(OutcomeText(r.outcome)));
         if (r.outcome == Outcome::NotReached) {
             out.append(QString());
             continue;
@@ -102,7 +102,7 @@ QStringList ReportCsv(const Session& session) {
             r.task.exercise->name,
             r.task.exercise->caption,
             cellOf(r.task),
-            outcomeText(r.outcome),
+            OutcomeText(r.outcome),
             reached ? seconds(r.elapsedMs(now)) : QString(),
             reached ? QString::number(r.tryCount()) : QString(),
             mistakesOf(r).join(QStringLiteral(" | ")),

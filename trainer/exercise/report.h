@@ -17,6 +17,9 @@ namespace trainer::exercise {
 // of that name is already there.
 QString ReportBaseName(const QDateTime& started);
 
+// "вірно", "не виконано (здався)", ...
+QString OutcomeText(Outcome outcome);
+
 QStringList ReportText(const Session& session);
 QStringList ReportCsv(const Session& session);
 

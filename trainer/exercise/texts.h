@@ -25,6 +25,8 @@ enum class Text {
     GaveUp,
     Next,
     AllDone,
+    Summary,
+    SummaryLine,
     ReportFailed,
     // The judge's findings: what is wrong and what to do.
     PowerOff,

@@ -111,7 +111,11 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     clickAll({"or_adress_2", "or_adress_3", "vr_tumbler_area", "zap_or"});
     EXPECT_TRUE(label("exercise_verdict").contains("АВТОМ увімкнено"));
     clickAll({"autom", "zap_or"});
-    EXPECT_TRUE(label("exercise_task").startsWith("Усі вправи пройдено. Звіт для викладача: "));
+    EXPECT_TRUE(label("exercise_task").startsWith("Усі вправи пройдено."));
+    EXPECT_TRUE(label("exercise_steps")
+                    .startsWith("1. ПЕРЕВІРКА УУВ2 — вірно, спроб: 2\n"
+                                "2. ПЕРЕВІРКА БО — вірно, спроб: 1\n"
+                                "3. ЗАПИС В ОР — вірно, спроб: 2\n\nexercise_report_"));
     EXPECT_FALSE(form->findChild<QWidget*>("give_up_button")->isVisible());
     EXPECT_EQ(readFile("ReadWrite/OR12.txt"), "10000000000001100000000000000000\r\n");
 
