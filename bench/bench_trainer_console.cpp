@@ -15,6 +15,7 @@
 #include "trainer/console/console_panel.h"
 #include "trainer/console/main_form.h"
 #include "trainer/console/print_pattern.h"
+#include "trainer/exercise/session.h"
 #include "trainer/ui/error_reporter.h"
 
 namespace {
@@ -89,6 +90,30 @@ void BM_BitSwitchClickCore(benchmark::State& state) {
     for (auto _ : state) BitSwitchClick(console, 17);
 }
 BENCHMARK(BM_BitSwitchClickCore);
+
+// The same click watched by an exercise: the recorder appends one action.
+void BM_BitSwitchClickWatched(benchmark::State& state) {
+    NullView view;
+    Console console;
+    console.view = &view;
+    exercise::Session session({{exercise::FindExercise("UUV_2_CHECK")}}, QDateTime());
+    console.observer = &session;
+    for (auto _ : state) BitSwitchClick(console, 17);
+}
+BENCHMARK(BM_BitSwitchClickWatched)->Iterations(100000);
+
+// ПУСК judged by an exercise: a copy of the console, the judge over the 28 rows, the verdict.
+void BM_StartPressJudged(benchmark::State& state) {
+    NullView view;
+    Console console;
+    console.view = &view;
+    InitConsole(console);
+    ShelfOnClick(console, Shelf::p);
+    exercise::Session session({{exercise::FindExercise("UUV_2_CHECK")}}, QDateTime());
+    console.observer = &session;
+    for (auto _ : state) KeyMouseDown(console, Key::start);
+}
+BENCHMARK(BM_StartPressJudged)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 void BM_WritePrintPattern(benchmark::State& state) {
     for (auto _ : state) WritePrintPattern();

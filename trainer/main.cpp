@@ -6,12 +6,19 @@
 #include <cstring>
 
 #include "trainer/app.h"
+#include "trainer/exercise/exercise_form.h"
 
 namespace {
 
 const QCommandLineOption kWorkdir(QStringLiteral("workdir"),
                                   QStringLiteral("Change to <dir> before starting."),
                                   QStringLiteral("dir"));
+const QCommandLineOption kExercise(
+    QStringLiteral("exercise"),
+    QStringLiteral("Set exercises: one by name (e.g. UUV_2_CHECK; an OR cell as \"OR_WRITE "
+                   "12\"), or a text file of them, one a line; \"list\" prints the names. The "
+                   "report goes to the working folder."),
+    QStringLiteral("name|list|file"));
 
 void describe(QCommandLineParser& parser) {
     QCoreApplication::setApplicationName(QStringLiteral("trainer"));
@@ -22,11 +29,17 @@ void describe(QCommandLineParser& parser) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kWorkdir);
+    parser.addOption(kExercise);
 }
 
 // --help and --version answer without a display.
 bool onlyAsksForText(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--exercise=list") == 0) return true;
+        if (std::strcmp(argv[i], "--exercise") == 0 && i + 1 < argc &&
+            std::strcmp(argv[i + 1], "list") == 0) {
+            return true;
+        }
         for (const char* option : {"-h", "--help", "--help-all", "-v", "--version", "-?"}) {
             if (std::strcmp(argv[i], option) == 0) return true;
         }
@@ -41,7 +54,10 @@ int main(int argc, char** argv) {
     if (onlyAsksForText(argc, argv)) {
         QCoreApplication app(argc, argv);
         describe(parser);
-        parser.process(app);  // prints the text and ends the program
+        parser.process(app);  // --help and --version print their text and end the program
+        for (const QString& line : trainer::exercise::ExerciseListing()) {
+            std::printf("%s\n", qPrintable(line));
+        }
         return 0;
     }
     QApplication app(argc, argv);
@@ -54,9 +70,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    QList<trainer::exercise::Task> plan;
+    if (parser.isSet(kExercise)) {
+        try {
+            plan = trainer::exercise::LoadPlan(parser.value(kExercise));
+        } catch (const trainer::exercise::PlanError& e) {
+            std::fprintf(stderr, "trainer: %s\n", qPrintable(e.message()));
+            return 2;
+        }
+    }
+
     trainer::Console console;
     trainer::CreateWindows(console);
+    std::unique_ptr<trainer::exercise::TExercise_form> exercises;
+    if (!plan.isEmpty()) exercises = trainer::exercise::StartExercises(console, plan);
     const int status = app.exec();
+    exercises.reset();
     trainer::DestroyWindows();
     return status;
 }

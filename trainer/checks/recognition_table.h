@@ -68,6 +68,12 @@ struct LampPattern {
     std::string_view rrRegister;
 };
 
+// Row 3: the settings of switches 5, 6, 11, 12 (in that order) that it accepts; the check
+// instructions give them to the five RMs in this order.
+inline constexpr std::array<int, 4> kRow3Switches{5, 6, 11, 12};
+inline constexpr std::array<std::string_view, 5> kRow3Settings{"0101", "0111", "1001", "1010",
+                                                               "1011"};
+
 // The 28 rows in evaluation order (row n at index n - 1).
 const std::array<RecognitionRow, kRecognitionRows>& RecognitionTable();
 // The 13 patterns (pattern n at index n - 1).

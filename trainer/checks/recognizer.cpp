@@ -51,13 +51,10 @@ bool GroupConditionsHold(const ConsoleState& s, RowGroup group) {
 // Row 3: switches 5, 6, 11, 12, read by the first character of their lines.
 bool Row3SettingHolds(const ConsoleState& s) {
     std::string setting;
-    for (int n : {5, 6, 11, 12}) {
+    for (int n : kRow3Switches) {
         setting += s.SwitchRegister[n].empty() ? '\0' : s.SwitchRegister[n][0];
     }
-    for (std::string_view accepted : {"0101", "0111", "1001", "1010", "1011"}) {
-        if (setting == accepted) return true;
-    }
-    return false;
+    return std::find(kRow3Settings.begin(), kRow3Settings.end(), setting) != kRow3Settings.end();
 }
 
 bool SwitchRuleHolds(const ConsoleState& s, const RecognitionRow& row) {

@@ -36,10 +36,23 @@ public:
     virtual void StartPrint(bool withText) = 0;
 };
 
+// Told of every action on the console: before the handler's work and after it (also when the
+// handler ended early on an error), with the control's name (b17, nu, start, p_tumb_on, ...).
+// Must be cheap and must not throw: it runs inside every click.
+class ConsoleObserver {
+public:
+    virtual ~ConsoleObserver() = default;
+    virtual void actionStarting(std::string_view control, const ConsoleState& s) noexcept = 0;
+    virtual void actionDone(std::string_view control, const ConsoleState& s) noexcept = 0;
+    // ПУСК ran the recognisers and they returned `recognised` (R).
+    virtual void recognised(int recognised) noexcept = 0;
+};
+
 struct Console {
     ConsoleState state;
     ConsoleView* view = nullptr;
     PrintView* print = nullptr;
+    ConsoleObserver* observer = nullptr;  // none unless an exercise watches the console
 };
 
 // Lamp timer intervals.

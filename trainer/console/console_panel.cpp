@@ -18,6 +18,24 @@ std::array<std::string, N> numberedNames(const char* prefix, int first) {
     return names;
 }
 
+// Tells the observer, if any, that an action on `control` starts and, when the handler is
+// left (normally or by an error), that it is done.
+class Watched {
+public:
+    Watched(Console& c, std::string_view control) : c_(c), control_(control) {
+        if (c_.observer) c_.observer->actionStarting(control_, c_.state);
+    }
+    ~Watched() {
+        if (c_.observer) c_.observer->actionDone(control_, c_.state);
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+private:
+    Console& c_;
+    std::string_view control_;
+};
+
 void show(Console& c, std::string_view control, const char* file) {
     c.view->loadPicture(control, PhotoPath(file));
 }
@@ -71,6 +89,7 @@ void startMouseDown(Console& c) {
     SetNormalBlink(c);
     if (!s.PouOn) return;
     const int recognised = panelCalls().recognize(c);
+    if (c.observer) c.observer->recognised(recognised);
     if (recognised == 0 && s.AutomOn == 1) {
         s.RunLength = 1000;  // free run with random patterns
         s.RunTick = 0;
@@ -164,6 +183,7 @@ const char* LatchedPicture(const PictureFamily& family, bool latched, const Cons
 }
 
 void BitSwitchClick(Console& c, int bit) {
+    const Watched watched(c, BitSwitchName(bit));
     Line& line = c.state.SwitchRegister[bit];
     ToggleBit(line);
     show(c, BitSwitchName(bit),
@@ -171,6 +191,7 @@ void BitSwitchClick(Console& c, int bit) {
 }
 
 void AddressSwitchClick(Console& c, int index) {
+    const Watched watched(c, AddressSwitchName(index));
     Line& line = c.state.AddressSwitches[index];
     ToggleBit(line);
     show(c, AddressSwitchName(index), LatchedPicture(kLightFamily, LineValue(line) != 0, c.state));
@@ -178,6 +199,7 @@ void AddressSwitchClick(Console& c, int index) {
 
 void ModeSwitchClick(Console& c, ModeSwitch which) {
     const ModeSwitchSpec& mode = kModeSwitches[static_cast<std::size_t>(which)];
+    const Watched watched(c, mode.name);
     uint8_t& flag = c.state.*mode.flag;
     ToggleFlag(flag);
     show(c, mode.name, LatchedPicture(*mode.family, flag == 1, c.state));
@@ -188,6 +210,7 @@ void ModeSwitchClick(Console& c, ModeSwitch which) {
 }
 
 void KeyMouseDown(Console& c, Key key) {
+    const Watched watched(c, layout(key).name);
     kKeyDown[static_cast<std::size_t>(key)](c);
 }
 
@@ -196,22 +219,26 @@ void KeyMouseUp(Console& c, Key key) {
 }
 
 void poyClick(Console& c) {
+    const Watched watched(c, "poy");
     c.state.PouOn = 1;
     show(c, "pou_otkl", "pou_otkl_up.bmp");
 }
 
 void otklClick(Console& c) {
+    const Watched watched(c, "otkl");
     c.state.PouOn = 0;
     show(c, "pou_otkl", "pou_otkl_off.bmp");
 }
 
 void SelectorClick(Console& c, int position) {
+    const Watched watched(c, kSelector[position].area);
     c.state.SelectorPosition = position;
     show(c, "tumbler", kSelector[position].picture);
 }
 
 void ShelfOnClick(Console& c, Shelf shelf) {
     const ShelfSpec& s = layout(shelf);
+    const Watched watched(c, s.onArea);
     if (shelf == Shelf::p) c.state.PShelfOn = 1;
     show(c, s.picture, s.onFile);
     c.view->setControlVisible(s.indicator, true);
@@ -224,6 +251,7 @@ void ShelfOnClick(Console& c, Shelf shelf) {
 
 void ShelfOffClick(Console& c, Shelf shelf) {
     const ShelfSpec& s = layout(shelf);
+    const Watched watched(c, s.offArea);
     if (shelf == Shelf::p) c.state.PShelfOn = 0;
     show(c, s.picture, s.offFile);
     c.view->setControlVisible(s.indicator, false);

@@ -1,0 +1,145 @@
+// End to end on the real windows (offscreen): the trainer started with an exercise file of
+// three checks, the trainee clicking the console, the exercise window's verdicts and hint,
+// and the report the instructor gets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include "common/cp1251.h"
+#include "tests/trainer/trainer_fixture.h"
+#include "trainer/app.h"
+#include "trainer/console/main_form.h"
+#include "trainer/exercise/exercise_form.h"
+
+namespace trainer::test {
+namespace {
+
+class ExerciseWindowTest : public TrainerTree {
+protected:
+    void SetUp() override {
+        TrainerTree::SetUp();
+        CreateWindows(console);
+        main = Windows().Main_form;
+    }
+    void TearDown() override {
+        form.reset();
+        DestroyWindows();
+        TrainerTree::TearDown();
+    }
+
+    void click(const char* name) {
+        auto* w = main->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    void clickAll(std::initializer_list<const char*> names) {
+        for (const char* name : names) click(name);
+    }
+    void dial(std::initializer_list<int> switches) {
+        for (int n : switches) click(("b" + std::to_string(n)).c_str());
+    }
+    QString label(const char* name) const {
+        auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("(no %1)").arg(name);
+    }
+
+    Console console;
+    TMain_form* main = nullptr;
+    std::unique_ptr<exercise::TExercise_form> form;
+};
+
+TEST_F(ExerciseWindowTest, WithoutExercisesNothingWatchesTheConsole) {
+    EXPECT_EQ(console.observer, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_NE(w->objectName(), "Exercise_form");
+    }
+}
+
+// The offscreen screen (800 × 600) is too small for the console and the exercise window side
+// by side, so the placement rule is shown with a smaller stand-in for the console.
+TEST_F(ExerciseWindowTest, PlacedBesideTheConsoleNotOverIt) {
+    form = exercise::StartExercises(console, exercise::LoadPlan("UAS_CHECK"));
+    const QRect screen = form->screen()->availableGeometry();
+    QWidget stand(nullptr, Qt::FramelessWindowHint);
+    stand.resize(300, 200);
+    for (const QPoint at : {screen.topLeft(), QPoint(screen.right() - 300, screen.top() + 50),
+                            QPoint(screen.left() + 250, screen.top())}) {
+        stand.move(at);
+        stand.show();
+        form->placeBeside(stand);
+        SCOPED_TRACE(at.x());
+        EXPECT_FALSE(form->frameGeometry().intersects(stand.frameGeometry()));
+        EXPECT_TRUE(screen.contains(form->frameGeometry())) << "off the screen";
+    }
+}
+
+TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
+    writeFile("bin/lesson.txt", "UUV_2_CHECK\r\nUSDK_BO_CHECK\r\nOR_WRITE 12\r\n");
+    const QStringList earlier = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
+    form = exercise::StartExercises(console, exercise::LoadPlan("lesson.txt"));
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(label("exercise_title"), "ВПРАВА 1 З 3");
+    EXPECT_EQ(label("exercise_task"), "Виконайте: ПЕРЕВІРКА УУВ2");
+    EXPECT_EQ(label("exercise_steps"), "(ще нічого)");
+
+    // UUV2: ЗАП ССП forgotten; with АВТОМ on a free run starts.
+    clickAll({"p_tumb_on", "nu"});
+    dial({5, 6, 10, 12, 14, 15, 16, 19});
+    clickAll({"autom_caption", "start"});
+    EXPECT_TRUE(
+        label("exercise_verdict").startsWith("НЕВІРНО (спроба 1):\n• Не натиснуто ЗАП ССП"));
+    EXPECT_TRUE(label("exercise_steps").endsWith("ПУСК: нічого не розпізнано"));
+    QTest::mouseClick(form->findChild<QWidget*>("hint_button_caption"), Qt::LeftButton);
+    EXPECT_EQ(label("exercise_hint"),
+              "Підказка: Ще йде прогін, і ПУСК не діє: зупиніть його ОСТ і почніть з НУ.");
+    clickAll({"stop", "nu", "zap_ssp", "start"});
+    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО: «ПЕРЕВІРКА УУВ2» (спроба 2, "))
+        << label("exercise_verdict").toStdString();
+    EXPECT_EQ(label("exercise_title"), "ВПРАВА 2 З 3");
+    EXPECT_TRUE(label("exercise_hint").isEmpty());
+
+    // USDK BO: the UUV2 word lowered, the USDK word raised, ПУСК (no НУ, no ЗАП ССП needed).
+    click("stop");
+    dial({5, 6, 10, 12, 15, 16, 19, 0, 13});  // 14 stays up
+    click("start");
+    EXPECT_TRUE(label("exercise_verdict").startsWith("ВІРНО: «ПЕРЕВІРКА БО» (спроба 1, "));
+    EXPECT_EQ(label("exercise_task"), "Виконайте: ЗАПИС В ОР. Комірка ОР 12");
+
+    // OR write to cell 12: АВТОМ still on at the first ЗАП ОР.
+    clickAll({"or_adress_2", "or_adress_3", "vr_tumbler_area", "zap_or"});
+    EXPECT_TRUE(label("exercise_verdict").contains("АВТОМ увімкнено"));
+    clickAll({"autom", "zap_or"});
+    EXPECT_TRUE(label("exercise_task").startsWith("Усі вправи пройдено."));
+    EXPECT_TRUE(label("exercise_steps")
+                    .startsWith("1. ПЕРЕВІРКА УУВ2 — вірно, спроб: 2\n"
+                                "2. ПЕРЕВІРКА БО — вірно, спроб: 1\n"
+                                "3. ЗАПИС В ОР — вірно, спроб: 2\n\nexercise_report_"));
+    EXPECT_FALSE(form->findChild<QWidget*>("give_up_button")->isVisible());
+    EXPECT_EQ(readFile("ReadWrite/OR12.txt"), "10000000000001100000000000000000\r\n");
+
+    form->flushReport();
+    QStringList reports = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
+    for (const QString& old : earlier) reports.removeAll(old);
+    ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
+    const QString text = common::decodeCp1251(readFile("bin/" + reports[1]));
+    const QString csv = common::decodeCp1251(readFile("bin/" + reports[0]));
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_TRUE(reports[1].endsWith(".txt") && reports[0].endsWith(".csv"));
+    EXPECT_EQ(text.count("Результат: вірно"), 3);
+    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА УУВ2»\r\nРезультат: вірно\r\nЧас: "));
+    EXPECT_TRUE(text.contains("Спроб: 2\r\nПомилки:\r\n  спроба 1:\r\n    - Не натиснуто ЗАП ССП"));
+    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА БО»\r\nРезультат: вірно\r\nЧас: "));
+    EXPECT_TRUE(text.contains("Комірка ОР: 12\r\nРезультат: вірно"));
+    EXPECT_TRUE(text.contains("АДРЕС ОР 1 піднято\r\n"));
+    EXPECT_TRUE(text.contains("індикація — ВР\r\n"));
+    const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[1].startsWith("1;UUV_2_CHECK;ПЕРЕВІРКА УУВ2;;вірно;"));
+    EXPECT_TRUE(rows[2].startsWith("2;USDK_BO_CHECK;ПЕРЕВІРКА БО;;вірно;"));
+    EXPECT_TRUE(rows[3].startsWith("3;OR_WRITE;ЗАПИС В ОР;12;вірно;"));
+}
+
+}  // namespace
+}  // namespace trainer::test

@@ -1,0 +1,251 @@
+#include "trainer/exercise/exercise_form.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+#include "trainer/app.h"
+#include "trainer/console/main_form.h"
+#include "trainer/windows/window_fonts.h"
+
+namespace trainer::exercise {
+namespace {
+
+// The console's panel grey, its lamp amber and green, and a signal red.
+const QColor kPanelGrey(64, 64, 64);
+const QColor kAmber(255, 196, 64);
+const QColor kRightGreen(120, 230, 120);
+const QColor kWrongRed(255, 120, 100);
+const QColor kSoftGrey(200, 200, 200);
+
+constexpr QSize kClientSize{330, 410};
+constexpr QSize kButtonSize{112, 26};
+constexpr int kGap = 4;
+constexpr int kShownSteps = 8;
+
+// A light console key, drawn: a bevelled face with a soft top-down gradient.
+QImage keyImage(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient face(0, 0, 0, size.height());
+    face.setColorAt(0, QColor(236, 236, 228));
+    face.setColorAt(1, QColor(168, 168, 160));
+    p.setPen(QPen(QColor(24, 24, 24), 2));
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 4, 4);
+    p.setPen(QPen(QColor(255, 255, 255, 160), 1));
+    p.drawLine(QPointF(5, 3.5), QPointF(size.width() - 5, 3.5));
+    return image;
+}
+
+QString bullets(const QList<Finding>& findings) {
+    QStringList lines;
+    for (const Finding& f : findings) lines.append(QStringLiteral("• ") + f.message());
+    return lines.join(u'\n');
+}
+
+}  // namespace
+
+TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime started)
+    : Form(QStringLiteral("Exercise_form"), kClientSize, kPanelGrey, false),
+      console_(console),
+      session_(std::move(plan), started),
+      writer_(ReportBaseName(started)) {
+    setWindowTitle(text(Text::Title).arg(1).arg(session_.results().size()));
+    const int w = kClientSize.width() - 2 * 12;
+    title_ = addLabel(QStringLiteral("exercise_title"), {12, 8, w, 20}, kAmber, 16, true);
+    task_ = addLabel(QStringLiteral("exercise_task"), {12, 30, w, 40}, Qt::white, 15, true);
+    instruction_ =
+        addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 18}, kSoftGrey, 13, false);
+    stepsCaption_ =
+        addLabel(QStringLiteral("exercise_steps_caption"), {12, 92, w, 16}, Qt::white, 13, true);
+    steps_ = addLabel(QStringLiteral("exercise_steps"), {12, 110, w, 134}, Qt::white, 14, false);
+    steps_->setAutoFillBackground(true);
+    QPalette black = steps_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    steps_->setPalette(black);
+    steps_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    steps_->setContentsMargins(6, 4, 6, 4);
+    verdict_ = addLabel(QStringLiteral("exercise_verdict"), {12, 250, w, 92}, Qt::white, 14, true);
+    hint_ = addLabel(QStringLiteral("exercise_hint"), {12, 342, w, 30}, kAmber, 14, false);
+    addButton(QStringLiteral("hint_button"), Text::HintButton, {12, 376},
+              [this] { hint_buttonClick(); });
+    addButton(QStringLiteral("give_up_button"), Text::GiveUpButton,
+              {kClientSize.width() - 12 - kButtonSize.width(), 376},
+              [this] { give_up_buttonClick(); });
+    makeDragHandle(this, this, anchor_);
+
+    session_.onChange = [this](bool judged) { refresh(judged); };
+    console_.observer = &session_;
+    refresh(false);
+    writeReport();
+}
+
+TExercise_form::~TExercise_form() {
+    if (console_.observer == &session_) console_.observer = nullptr;
+    writeReport();  // the run as it stands at the end; the writer waits for it
+}
+
+QLabel* TExercise_form::addLabel(const QString& name, QRect rect, QColor colour, int cellHeight,
+                                 bool bold) {
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->setGeometry(rect);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(fontWithCellHeight(QStringLiteral("Arial"), cellHeight, bold));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);  // the background drags
+    return label;
+}
+
+void TExercise_form::addButton(const QString& name, Text caption, QPoint pos,
+                               const Handler& click) {
+    auto* key = new PictureControl(this, name, {pos, kButtonSize});
+    key->setImage(keyImage(kButtonSize));
+    auto* label = new CaptionLabel(this, name + QStringLiteral("_caption"), text(caption), pos,
+                                   Qt::black, 12);
+    label->move(pos.x() + (kButtonSize.width() - label->width()) / 2,
+                pos.y() + (kButtonSize.height() - label->height()) / 2);
+    for (QWidget* widget : {static_cast<QWidget*>(key), static_cast<QWidget*>(label)}) {
+        widget->setCursor(Qt::PointingHandCursor);
+        onClick(widget, click);
+        buttons_.append(widget);
+    }
+}
+
+void TExercise_form::placeBeside(const QWidget& console) {
+    const QRect c = console.frameGeometry();
+    const QScreen* screen = console.screen() ? console.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    const auto clampX = [&](int x) {
+        return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - width()));
+    };
+    const auto clampY = [&](int y) {
+        return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height()));
+    };
+    // Right, left, below, above the console; with no room anywhere, on the side with most.
+    const int rightX = c.right() + 1 + kGap, leftX = c.left() - kGap - width();
+    const int belowY = c.bottom() + 1 + kGap, aboveY = c.top() - kGap - height();
+    if (rightX + width() <= area.right() + 1) {
+        move(rightX, clampY(c.top()));
+    } else if (leftX >= area.left()) {
+        move(leftX, clampY(c.top()));
+    } else if (belowY + height() <= area.bottom() + 1) {
+        move(clampX(c.left()), belowY);
+    } else if (aboveY >= area.top()) {
+        move(clampX(c.left()), aboveY);
+    } else {
+        const bool rightHasMore = area.right() - c.right() >= c.left() - area.left();
+        move(clampX(rightHasMore ? rightX : leftX), clampY(c.top()));
+    }
+}
+
+void TExercise_form::hint_buttonClick() {
+    if (session_.finished()) return;
+    hint_->setText(text(Text::Hint).arg(session_.hint(console_.state)));
+}
+
+void TExercise_form::give_up_buttonClick() {
+    session_.giveUp(console_.state);
+}
+
+void TExercise_form::refresh(bool judged) {
+    const int total = int(session_.results().size());
+    if (shownTask_ != session_.current()) hint_->clear();
+    shownTask_ = session_.current();
+    verdict_->setText(verdictText());
+    const bool wrongNow = session_.lastVerdict() && !session_.lastVerdict()->correct &&
+                          session_.lastVerdictTask() == session_.current();
+    const bool right = session_.lastVerdict() && session_.lastVerdict()->correct;
+    QPalette p = verdict_->palette();
+    p.setColor(QPalette::WindowText, wrongNow || !right ? kWrongRed : kRightGreen);
+    verdict_->setPalette(p);
+    if (session_.finished()) {
+        title_->setText(text(Text::Title).arg(total).arg(total));
+        task_->setText(text(Text::AllDone));
+        instruction_->clear();
+        stepsCaption_->setText(text(Text::Summary));
+        steps_->setText(summaryText());
+        for (QWidget* button : buttons_) button->hide();
+    } else {
+        const TaskResult& r = session_.currentResult();
+        title_->setText(text(Text::Title).arg(session_.current() + 1).arg(total));
+        QString task = text(Text::Task).arg(r.task.exercise->caption);
+        if (r.task.exercise->kind != Kind::Check) {
+            task += QStringLiteral(". ") + text(Text::TaskCell).arg(CellText(r.task.cell));
+        }
+        task_->setText(task);
+        instruction_->setText(text(Text::Instruction));
+        stepsCaption_->setText(text(Text::Steps));
+        steps_->setText(stepsText());
+    }
+    if (judged) writeReport();
+}
+
+QString TExercise_form::verdictText() const {
+    const std::optional<Verdict>& v = session_.lastVerdict();
+    if (!v) return {};
+    const TaskResult& judged = session_.results()[session_.lastVerdictTask()];
+    const QString next =
+        session_.finished() ? QString() : text(Text::Next).arg(session_.current() + 1);
+    if (judged.outcome == Outcome::Right) {
+        return text(Text::Right)
+            .arg(judged.task.exercise->caption)
+            .arg(judged.tryCount())
+            .arg(QString::number(double(judged.elapsedMs(0)) / 1000.0, 'f', 1), next);
+    }
+    if (judged.outcome == Outcome::GaveUp) {
+        return text(Text::GaveUp) + u'\n' + bullets(v->findings) + u'\n' + next;
+    }
+    return text(Text::Wrong).arg(judged.tryCount()) + u'\n' + bullets(v->findings);
+}
+
+QString TExercise_form::stepsText() const {
+    const QList<Action>& actions = session_.currentResult().actions;
+    if (actions.isEmpty()) return text(Text::NoSteps);
+    QStringList lines;
+    for (qsizetype i = std::max<qsizetype>(0, actions.size() - kShownSteps); i < actions.size();
+         ++i) {
+        lines.append(QStringLiteral("%1  %2").arg(FormatTime(actions[i].ms), Describe(actions[i])));
+    }
+    return lines.join(u'\n');
+}
+
+QString TExercise_form::summaryText() const {
+    QStringList lines;
+    for (int i = 0; i < session_.results().size(); ++i) {
+        const TaskResult& r = session_.results()[i];
+        lines.append(text(Text::SummaryLine)
+                         .arg(i + 1)
+                         .arg(r.task.exercise->caption, OutcomeText(r.outcome))
+                         .arg(r.tryCount()));
+    }
+    lines.append(QString());
+    for (const QString& file : {writer_.textPath(), writer_.csvPath()}) {
+        lines.append(QFileInfo(file).fileName());
+    }
+    return lines.join(u'\n');
+}
+
+void TExercise_form::writeReport() {
+    writer_.write(session_, this, [this](const QString& message) {
+        hint_->setText(text(Text::ReportFailed).arg(message));
+    });
+}
+
+std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan) {
+    auto form =
+        std::make_unique<TExercise_form>(console, std::move(plan), QDateTime::currentDateTime());
+    if (TMain_form* main = Windows().Main_form) form->placeBeside(*main);
+    form->show();
+    return form;
+}
+
+}  // namespace trainer::exercise

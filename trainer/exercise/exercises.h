@@ -1,0 +1,62 @@
+// The exercises an instructor can set: one per check instruction (named like its help file,
+// e.g. UUV_2_CHECK), and the plan of a trainee run (one exercise, or several from a file).
+// What each check expects of the console comes from the recognition table; this only says
+// which rows make up each check. Pure data and parsing; any thread.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace trainer::exercise {
+
+enum class Kind {
+    Check,    // set up the console and press ПУСК: recognised by the rows below
+    OrWrite,  // store the switches in an OR cell with ЗАП ОР (selector at ВР or РР)
+    OrRead,   // load an OR cell onto the lamps with ЗАП ОР (selector at ОР)
+};
+
+struct Exercise {
+    QString name;     // the instruction's base name: "../help/" + name + ".txt"
+    QString caption;  // the menu item that opens the instruction
+    Kind kind = Kind::Check;
+    QList<int> rows;  // recognition rows of the check; the last one decides the run
+    int rm = 0;       // RM checks: n, the n-th setting of row 3 (kRow3Settings)
+};
+
+// Every exercise, in the order of the check menus.
+const QList<Exercise>& Exercises();
+// By name, ignoring case; nullptr when there is none.
+const Exercise* FindExercise(const QString& name);
+
+// One exercise of a run; the register exercises name their OR cell (00..33).
+struct Task {
+    const Exercise* exercise = nullptr;
+    int cell = 0;
+};
+
+// A plan that cannot be made: the message says why and names the line.
+class PlanError : public std::runtime_error {
+public:
+    explicit PlanError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// One line of a plan: "NAME" or, for OR_WRITE, OR_READ, OZU_WRITE and OZU_DZU_PZU_READ,
+// "NAME nn" with the OR cell (digits 0..3; default 00). Throws PlanError.
+Task ParseTask(const QString& line);
+
+// A plan longer than this is refused: a lesson is a handful of exercises, and a huge file
+// would only make a huge report.
+inline constexpr int kMaxTasks = 200;
+
+// `--exercise` given an exercise line or a plain text file of them, one a line (blank lines
+// and lines starting with '#' are skipped). Throws PlanError for an unknown name, a bad cell,
+// an unreadable or empty file, more than kMaxTasks exercises.
+QList<Task> LoadPlan(const QString& nameOrFile);
+
+// "  NAME  caption" lines for `--exercise list`.
+QStringList ExerciseListing();
+
+}  // namespace trainer::exercise
