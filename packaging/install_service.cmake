@@ -23,5 +23,5 @@ if(EXISTS ${settings})
     message(STATUS "Keeping: ${settings}")
 else()
     file(INSTALL ${KR1_SERVICE_SOURCE}/${KR1_SERVER_NAME}.default
-         DESTINATION $ENV{DESTDIR}${etc}/default RENAME ${KR1_SERVER_NAME})
+         DESTINATION ${etc}/default RENAME ${KR1_SERVER_NAME})  # DESTDIR is added by file(INSTALL)
 endif()
