@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     describe(parser);
     parser.process(app);
+    // The menu entry and icon of an installed trainer (no icon is found in the build tree).
+    QGuiApplication::setDesktopFileName(QStringLiteral(KR1_DATA_NAME));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KR1_DATA_NAME)));
 
     if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
         std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
