@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/user_workdir.h"
 #include "kr/app/kr_app.h"
 #include "kr/headless.h"
 
@@ -41,7 +42,10 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "KR: TCP server for the RM workstations. RMs connect to port P, SYS clients to P+1."));
+        "KR: TCP server for the RM workstations. RMs connect to port P, SYS clients to P+1.\n"
+        "Installed, without --workdir, KR works in $XDG_DATA_HOME/" KR1_DATA_NAME "/ (default\n"
+        "~/.local/share/" KR1_DATA_NAME "/), made from its installed sample files on first start;\n"
+        "later starts keep every file you changed."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({
@@ -69,6 +73,12 @@ int main(int argc, char** argv) {
         !QDir::setCurrent(parser.value(QStringLiteral("workdir")))) {
         std::fprintf(stderr, "kr: cannot change to directory '%s'\n",
                      qPrintable(parser.value(QStringLiteral("workdir"))));
+        return 1;
+    }
+    QString error;
+    if (!parser.isSet(QStringLiteral("workdir")) &&
+        !common::enterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QString(), &error)) {
+        std::fprintf(stderr, "kr: %s\n", qPrintable(error));
         return 1;
     }
     if (parser.isSet(QStringLiteral("headless"))) return kr::RunHeadless(quint16(port));

@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "common/user_workdir.h"
 #include "trainer/app.h"
 #include "trainer/exercise/exercise_form.h"
 
@@ -19,17 +22,25 @@ const QCommandLineOption kExercise(
                    "12\"), or a text file of them, one a line; \"list\" prints the names. The "
                    "report goes to the working folder."),
     QStringLiteral("name|list|file"));
+const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
+                                    QStringLiteral("End the program <ms> milliseconds after the "
+                                                   "start (for smoke tests)."),
+                                    QStringLiteral("ms"));
 
 void describe(QCommandLineParser& parser) {
     QCoreApplication::setApplicationName(QStringLiteral("trainer"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
     parser.setApplicationDescription(QStringLiteral(
         "Console trainer of the КР-1 computer. Run it from its working folder (bin/ of the\n"
-        "staged tree), whose siblings Img, help, Print, ReadWrite and Recycling hold its data."));
+        "staged tree), whose siblings Img, help, Print, ReadWrite and Recycling hold its data.\n"
+        "Installed, without --workdir, it runs in bin/ of its own copy of that tree in\n"
+        "$XDG_DATA_HOME/" KR1_DATA_NAME "/ (default ~/.local/share/" KR1_DATA_NAME "/), made from\n"
+        "the installed data on first start; later starts keep every file you changed."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kWorkdir);
     parser.addOption(kExercise);
+    parser.addOption(kQuitAfter);
 }
 
 // --help and --version answer without a display.
@@ -63,11 +74,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     describe(parser);
     parser.process(app);
+    // The menu entry and icon of an installed trainer (no icon is found in the build tree).
+    QGuiApplication::setDesktopFileName(QStringLiteral(KR1_DATA_NAME));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KR1_DATA_NAME)));
 
     if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
         std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
                      qPrintable(parser.value(kWorkdir)));
         return 1;
+    }
+    QString error;
+    if (!parser.isSet(kWorkdir) &&
+        !common::enterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"), &error)) {
+        std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (parser.isSet(kQuitAfter)) {
+        bool ok = false;
+        const int ms = parser.value(kQuitAfter).toInt(&ok);
+        if (!ok || ms < 0) {
+            std::fprintf(stderr, "trainer: invalid --quit-after '%s' (milliseconds)\n",
+                         qPrintable(parser.value(kQuitAfter)));
+            return 2;
+        }
+        QTimer::singleShot(ms, &app, &QCoreApplication::quit);
     }
 
     QList<trainer::exercise::Task> plan;
