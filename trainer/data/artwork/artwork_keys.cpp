@@ -111,8 +111,8 @@ QImage drawKey(KeyFamily family, KeyState state, QSize size) {
     const bool lit = state == KeyState::PressedLit && look.glow.isValid();
     QImage image = opaqueImage(size, Qt::black);
     QPainter p(&image);
-    drawFrame(p, image.rect());
-    const QRect well = image.rect().adjusted(3, 3, -3, -3);
+    drawFrame(p, bounds(image));
+    const QRect well = bounds(image).adjusted(3, 3, -3, -3);
     drawWell(p, well, lit, look.glow);
     p.setRenderHint(QPainter::Antialiasing, true);
     if (state == KeyState::Raised) {
@@ -127,10 +127,10 @@ QImage drawKey(KeyFamily family, KeyState state, QSize size) {
 
 QImage drawLeverToggle(bool up) {
     QImage image = opaqueImage({41, 33}, QColor(172, 176, 174));
-    addMetalGrain(image, image.rect(), 0x5eed01, 4, 3);
+    addMetalGrain(image, bounds(image), 0x5eed01, 4, 3);
     QPainter p(&image);
-    drawBevel(p, image.rect(), QColor(230, 232, 230), QColor(40, 42, 41));
-    drawBevel(p, image.rect().adjusted(1, 1, -1, -1), QColor(206, 208, 206), QColor(92, 94, 93));
+    drawBevel(p, bounds(image), QColor(230, 232, 230), QColor(40, 42, 41));
+    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), QColor(206, 208, 206), QColor(92, 94, 93));
     p.setRenderHint(QPainter::Antialiasing, true);
     drawScrew(p, {5.5, 16.5}, 2.6, 35);
     drawScrew(p, {35.5, 16.5}, 2.6, -20);
@@ -222,8 +222,8 @@ QImage drawSelector(int position) {
 QImage drawSignButton(const QString& sign) {
     QImage image = opaqueImage({33, 33}, QColor(10, 10, 10));
     QPainter p(&image);
-    drawBevel(p, image.rect(), QColor(90, 90, 90), QColor(0, 0, 0));
-    drawBevel(p, image.rect().adjusted(1, 1, -1, -1), QColor(44, 44, 44), QColor(4, 4, 4));
+    drawBevel(p, bounds(image), QColor(90, 90, 90), QColor(0, 0, 0));
+    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), QColor(44, 44, 44), QColor(4, 4, 4));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     drawCentredText(p, QRectF(0, 0, 33, 33), sign, letteringFont(24), QColor(232, 30, 30));
