@@ -1,16 +1,19 @@
 #include "trainer/ui/widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <array>
 
 #include <sys/stat.h>
 
 #include "common/files.h"
+#include "trainer/data/artwork/artwork.h"
 #include "trainer/ui/error_reporter.h"
 
 namespace trainer {
@@ -119,13 +122,37 @@ QRegion regionWithout(const QImage& image, QRgb key) {
     return region;
 }
 
+// What a window shows, one pixel per logical pixel: a logical pixel takes the key colour
+// when any screen pixel it covers has it.
+QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    if (rgb.size() == size) return rgb;
+    QImage logical = rgb.scaled(size);
+    const qreal ratioX = qreal(rgb.width()) / size.width();
+    const qreal ratioY = qreal(rgb.height()) / size.height();
+    const QRgb opaqueKey = key | 0xff000000u;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        auto* target =
+            reinterpret_cast<QRgb*>(logical.scanLine(std::min(int(y / ratioY), size.height() - 1)));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((row[x] | 0xff000000u) == opaqueKey)
+                target[std::min(int(x / ratioX), size.width() - 1)] = opaqueKey;
+        }
+    }
+    return logical;
+}
+
 }  // namespace
 
 void Form::updateShape() {
     if (!key_.isValid()) return;
-    QImage shown = grab().toImage();
-    if (shown.size() != size()) shown = shown.scaled(size());  // high-density screens
-    setMask(regionWithout(shown, key_.rgb()));
+    setMask(regionWithout(keyedAtLogicalSize(grab().toImage(), size(), key_.rgb()), key_.rgb()));
+}
+
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isVisible()) updateShape();
 }
 
 void Form::showOnTop() {
@@ -189,6 +216,62 @@ QPixmap loadBitmap(const QString& path) {
     return pixmap;
 }
 
+namespace {
+
+// Folder listings of picture folders, to tell whether a sharp variant is installed without a
+// case-insensitive search on every load: a listing is read again when its folder changes.
+struct FolderListing {
+    QByteArray nativePath;
+    qint64 modified = -1;
+    QSet<QString> lowerCaseNames;
+};
+
+// Modification time of a file or folder, -1 when it cannot be stat()ed.
+qint64 modifiedTime(const QByteArray& nativePath) {
+    struct stat st;
+    if (::stat(nativePath.constData(), &st) != 0) return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool variantInstalled(const QString& variantPath) {
+    static QHash<QString, FolderListing> listings;
+    QString folder = QString(variantPath).replace(u'\\', u'/');
+    const QString name = folder.section(u'/', -1);
+    folder.chop(name.size());
+    FolderListing& listing = listings[folder];
+    if (listing.nativePath.isEmpty() || modifiedTime(listing.nativePath) != listing.modified) {
+        const QString resolved =
+            common::resolvePath(folder.isEmpty() ? QStringLiteral(".") : folder);
+        listing.nativePath = QFile::encodeName(resolved);
+        listing.modified = modifiedTime(listing.nativePath);
+        listing.lowerCaseNames.clear();
+        for (const QString& entry :
+             QDir(resolved).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            listing.lowerCaseNames.insert(entry.toLower());
+        }
+    }
+    return listing.lowerCaseNames.contains(name.toLower());
+}
+
+}  // namespace
+
+QPixmap loadBitmap(const QString& path, qreal devicePixelRatio) {
+    const QPixmap plain = loadBitmap(path);
+    for (int scale = artwork::pictureScale(devicePixelRatio); scale > 1; --scale) {
+        const QString variant = artwork::scaledFileName(path, scale);
+        if (!variantInstalled(variant)) continue;
+        try {
+            QPixmap sharp = loadBitmap(variant);
+            if (sharp.size() != plain.size() * scale) continue;
+            sharp.setDevicePixelRatio(scale);
+            return sharp;
+        } catch (const common::FileError&) {
+            // An unreadable variant leaves the plain picture, which did load.
+        }
+    }
+    return plain;
+}
+
 PictureControl::PictureControl(QWidget* parent, const QString& name, QRect geometry, bool stretch)
     : QLabel(parent) {
     setObjectName(name);
@@ -199,7 +282,7 @@ PictureControl::PictureControl(QWidget* parent, const QString& name, QRect geome
 }
 
 void PictureControl::loadPicture(const QString& path) {
-    setPixmap(loadBitmap(path));
+    setPixmap(loadBitmap(path, devicePixelRatioF()));
     path_ = path;
 }
 

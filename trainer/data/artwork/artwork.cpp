@@ -70,7 +70,8 @@ std::vector<Picture> photoPictures() {
         list.push_back({selector[position], {41, 41}, [=] { return drawSelector(position); }});
     }
     for (const Shelf& shelf : kShelves) {
-        list.push_back({QString(shelf.stem) + ".bmp", kShelfSize, [&] { return shelf.draw(false); }});
+        list.push_back(
+            {QString(shelf.stem) + ".bmp", kShelfSize, [&] { return shelf.draw(false); }});
         list.push_back(
             {QString(shelf.stem) + "_on.bmp", kShelfSize, [&] { return shelf.draw(true); }});
     }

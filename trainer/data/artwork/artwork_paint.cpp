@@ -71,8 +71,7 @@ int Noise::between(int low, int high) {
 void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain) {
     Noise noise(seed);
     const int scale = qRound(image.devicePixelRatio());
-    const QRect box =
-        QRect(area.topLeft() * scale, area.size() * scale).intersected(image.rect());
+    const QRect box = QRect(area.topLeft() * scale, area.size() * scale).intersected(image.rect());
     int rowOffset = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         // Rows drift slowly with an occasional sharper scratch, as brushing leaves them.
