@@ -233,11 +233,8 @@ qint64 modifiedTime(const QByteArray& nativePath) {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-bool variantInstalled(const QString& variantPath) {
+bool folderHolds(const QString& folder, const QString& lowerCaseName) {
     static QHash<QString, FolderListing> listings;
-    QString folder = QString(variantPath).replace(u'\\', u'/');
-    const QString name = folder.section(u'/', -1);
-    folder.chop(name.size());
     FolderListing& listing = listings[folder];
     if (listing.nativePath.isEmpty() || modifiedTime(listing.nativePath) != listing.modified) {
         const QString resolved =
@@ -250,7 +247,29 @@ bool variantInstalled(const QString& variantPath) {
             listing.lowerCaseNames.insert(entry.toLower());
         }
     }
-    return listing.lowerCaseNames.contains(name.toLower());
+    return listing.lowerCaseNames.contains(lowerCaseName);
+}
+
+// One sharp variant of a picture path: its file, and the decoded picture with its device
+// pixel ratio set, kept while the file's decoded picture stays the same.
+struct SharpVariant {
+    QString path;
+    QString folder;
+    QString lowerCaseName;
+    qint64 sourceKey = 0;
+    QPixmap pixmap;
+};
+
+SharpVariant& sharpVariant(const QString& path, int scale) {
+    static QHash<QString, std::array<SharpVariant, artwork::kMaxScale + 1>> variants;
+    SharpVariant& variant = variants[path][scale];
+    if (variant.path.isEmpty()) {
+        variant.path = artwork::scaledFileName(path, scale);
+        variant.folder = QString(variant.path).replace(u'\\', u'/');
+        variant.lowerCaseName = variant.folder.section(u'/', -1).toLower();
+        variant.folder.chop(variant.lowerCaseName.size());
+    }
+    return variant;
 }
 
 }  // namespace
@@ -258,13 +277,16 @@ bool variantInstalled(const QString& variantPath) {
 QPixmap loadBitmap(const QString& path, qreal devicePixelRatio) {
     const QPixmap plain = loadBitmap(path);
     for (int scale = artwork::pictureScale(devicePixelRatio); scale > 1; --scale) {
-        const QString variant = artwork::scaledFileName(path, scale);
-        if (!variantInstalled(variant)) continue;
+        SharpVariant& variant = sharpVariant(path, scale);
+        if (!folderHolds(variant.folder, variant.lowerCaseName)) continue;
         try {
-            QPixmap sharp = loadBitmap(variant);
-            if (sharp.size() != plain.size() * scale) continue;
-            sharp.setDevicePixelRatio(scale);
-            return sharp;
+            const QPixmap source = loadBitmap(variant.path);
+            if (source.cacheKey() != variant.sourceKey) {
+                variant.sourceKey = source.cacheKey();
+                variant.pixmap = source;
+                variant.pixmap.setDevicePixelRatio(scale);
+            }
+            if (variant.pixmap.size() == plain.size() * scale) return variant.pixmap;
         } catch (const common::FileError&) {
             // An unreadable variant leaves the plain picture, which did load.
         }
