@@ -308,6 +308,17 @@ void PictureControl::loadPicture(const QString& path) {
     path_ = path;
 }
 
+bool PictureControl::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal && !path_.isEmpty()) {
+        try {
+            setPixmap(loadBitmap(path_, devicePixelRatioF()));
+        } catch (const common::FileError&) {
+            // Not a load the user asked for: the picture shown stays.
+        }
+    }
+    return QLabel::event(event);
+}
+
 void PictureControl::setImage(const QImage& image) {
     setPixmap(QPixmap::fromImage(image));
     path_.clear();

@@ -91,6 +91,11 @@ public:
     // The path given to the last successful loadPicture(), empty when none or cleared.
     QString picturePath() const { return path_; }
 
+protected:
+    // Moved to a screen of another device pixel ratio, a loaded picture is read again at the
+    // new screen's scale; if that fails the shown picture stays (the next load reports it).
+    bool event(QEvent* event) override;
+
 private:
     QString path_;
 };

@@ -220,6 +220,17 @@ TEST_F(HighDpi, MissingOrBrokenTwoTimesFilesFallBackAndMissingOneTimesFilesFail)
     form()->loadPicture("lamp5", PhotoPath("lamp_A.bmp"));
     EXPECT_EQ(picture("lamp5")->pixmap().devicePixelRatio(), 2.0);
 
+    // Moved to another screen, a picture is read again at that screen's scale; when that
+    // fails the picture stays as it was, with no error.
+    ASSERT_TRUE(QFile::remove(path("Img/Photo/lamp_A@2x.bmp")));
+    QEvent screenChange(QEvent::ScreenChangeInternal);
+    QApplication::sendEvent(picture("lamp5"), &screenChange);
+    EXPECT_EQ(picture("lamp5")->pixmap().devicePixelRatio(), 1.0);
+    ASSERT_TRUE(QFile::remove(path("Img/Photo/lamp_A.bmp")));
+    QApplication::sendEvent(picture("lamp5"), &screenChange);
+    EXPECT_FALSE(picture("lamp5")->pixmap().isNull());
+    EXPECT_TRUE(errors.messages.isEmpty()) << qPrintable(errors.messages.join('\n'));
+
     // The 1x file decides, as on any screen: without it the sharp file is not used.
     DestroyWindows();
     ASSERT_TRUE(QFile::remove(path("Img/Photo/autom_base.bmp")));
