@@ -69,20 +69,29 @@ int Noise::between(int low, int high) {
 }
 
 void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain) {
+    // The grain is drawn per 1x pixel, each value covering its block of scale x scale pixels:
+    // the same metal at every scale, for the cost of the 1x picture's noise.
     Noise noise(seed);
     const int scale = qRound(image.devicePixelRatio());
-    const QRect box = QRect(area.topLeft() * scale, area.size() * scale).intersected(image.rect());
+    const QRect box = area.intersected(bounds(image));
     int rowOffset = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         // Rows drift slowly with an occasional sharper scratch, as brushing leaves them.
         rowOffset = (rowOffset * 2 + noise.between(-streak, streak)) / 3;
         const int scratch = noise.between(0, 40) == 0 ? noise.between(-streak, streak) : 0;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* first = reinterpret_cast<QRgb*>(image.scanLine(y * scale));
+        const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
         for (int x = box.left(); x <= box.right(); ++x) {
             const int d = rowOffset + scratch + noise.between(-grain, grain);
-            const QRgb c = line[x];
-            line[x] = qRgba(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
-                            std::clamp(qBlue(c) + d, 0, 255), qAlpha(c));
+            for (int dy = 0; dy < scale; ++dy) {
+                QRgb* block = first + dy * stride + x * scale;
+                for (int dx = 0; dx < scale; ++dx) {
+                    const QRgb c = block[dx];
+                    block[dx] = qRgba(std::clamp(qRed(c) + d, 0, 255),
+                                      std::clamp(qGreen(c) + d, 0, 255),
+                                      std::clamp(qBlue(c) + d, 0, 255), qAlpha(c));
+                }
+            }
         }
     }
 }

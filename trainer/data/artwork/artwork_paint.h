@@ -61,7 +61,7 @@ private:
 
 // Adds brushed-metal grain to an opaque picture: each row gets its own brightness offset
 // (up to +-streak), each pixel a little noise (up to +-grain). The area is in 1x
-// coordinates; the grain is as fine as the picture's pixels.
+// coordinates.
 void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain);
 
 // An opaque picture of the given paint with fine grain, the background of control pictures.
