@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <array>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -107,13 +108,14 @@ QRegion regionWithout(const QImage& image, QRgb key) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRgb opaqueKey = key | 0xff000000u;
     QList<QRect> runs;
+    const int width = rgb.width();
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         int x = 0;
-        while (x < rgb.width()) {
-            while (x < rgb.width() && (row[x] | 0xff000000u) == opaqueKey) ++x;
+        while (x < width) {
+            while (x < width && (row[x] | 0xff000000u) == opaqueKey) ++x;
             const int start = x;
-            while (x < rgb.width() && (row[x] | 0xff000000u) != opaqueKey) ++x;
+            while (x < width && (row[x] | 0xff000000u) != opaqueKey) ++x;
             if (x > start) runs.append(QRect(start, y, x - start, 1));
         }
     }
@@ -128,16 +130,17 @@ QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
     const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
     if (rgb.size() == size) return rgb;
     QImage logical = rgb.scaled(size);
-    const qreal ratioX = qreal(rgb.width()) / size.width();
-    const qreal ratioY = qreal(rgb.height()) / size.height();
+    const int width = rgb.width(), height = rgb.height();
+    // The logical column and row of every screen column and row.
+    std::vector<int> columns(width);
+    for (int x = 0; x < width; ++x) columns[x] = std::min(x * size.width() / width, size.width() - 1);
     const QRgb opaqueKey = key | 0xff000000u;
-    for (int y = 0; y < rgb.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        auto* target =
-            reinterpret_cast<QRgb*>(logical.scanLine(std::min(int(y / ratioY), size.height() - 1)));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if ((row[x] | 0xff000000u) == opaqueKey)
-                target[std::min(int(x / ratioX), size.width() - 1)] = opaqueKey;
+        auto* target = reinterpret_cast<QRgb*>(
+            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] | 0xff000000u) == opaqueKey) target[columns[x]] = opaqueKey;
         }
     }
     return logical;
