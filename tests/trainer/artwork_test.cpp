@@ -47,6 +47,10 @@ const QMap<QString, QSize>& expectedDesignSizes() {
         {"Image7", {33, 33}},
         {"Image8", {33, 33}},
         {"shelf_indicator", {15, 15}},
+        {"Image3", {217, 81}},
+        {"Image4", {217, 81}},
+        {"Image5", {217, 81}},
+        {"Image6", {217, 81}},
         {"menu_Help_main", {299, 206}},
         {"menu_UAS_CHECK", {191, 184}},
         {"menu_AZPU_CHECK_FORM", {299, 61}},
@@ -226,16 +230,54 @@ TEST_F(ArtworkFiles, ShelvesOnShowTheToggleUpInTheClickArea) {
 TEST_F(ArtworkFiles, RewritingReplacesTheFilesAndLeavesNothingElse) {
     QString error;
     ASSERT_TRUE(artwork::writeAll(dir_->path() + "/Img", &error)) << error.toStdString();
+    const auto atEveryScale = [](const QStringList& names) {
+        QStringList all;
+        for (int scale = 1; scale <= artwork::kMaxScale; ++scale) {
+            for (const QString& name : names) all << artwork::scaledFileName(name, scale);
+        }
+        all.sort();
+        return all;
+    };
     QStringList photos = QDir(dir_->path() + "/Img/Photo").entryList(QDir::Files);
-    QStringList expected = artwork::photoFileNames();
     photos.sort();
-    expected.sort();
-    EXPECT_EQ(photos, expected);
+    EXPECT_EQ(photos, atEveryScale(artwork::photoFileNames()));
     QStringList highlights = QDir(dir_->path() + "/Img").entryList(QDir::Files);
-    expected = artwork::highlightFileNames();
     highlights.sort();
-    expected.sort();
-    EXPECT_EQ(highlights, expected);
+    EXPECT_EQ(highlights, atEveryScale(artwork::highlightFileNames()));
+}
+
+// The sharp variants are the same pictures: scale times the size, and scaled down they look
+// like the 1x picture (nothing shifted, missing or drawn at the wrong size).
+TEST_F(ArtworkFiles, SharpVariantsAreTheSamePicturesAtTwoAndThreeTimesTheSize) {
+    QStringList files;
+    for (const QString& name : artwork::photoFileNames()) files << "Photo/" + name;
+    files << artwork::highlightFileNames();
+    for (const QString& name : files) {
+        const QImage plain = QImage(dir_->path() + "/Img/" + name).convertToFormat(QImage::Format_RGB32);
+        for (int scale = 2; scale <= artwork::kMaxScale; ++scale) {
+            SCOPED_TRACE(artwork::scaledFileName(name, scale).toStdString());
+            const QImage sharp(dir_->path() + "/Img/" + artwork::scaledFileName(name, scale));
+            ASSERT_EQ(sharp.size(), plain.size() * scale);
+            const QImage down = sharp.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_RGB32);
+            double difference = 0;
+            for (int y = 0; y < plain.height(); ++y) {
+                for (int x = 0; x < plain.width(); ++x) {
+                    const QRgb a = plain.pixel(x, y), b = down.pixel(x, y);
+                    difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                                  std::abs(qBlue(a) - qBlue(b));
+                }
+            }
+            EXPECT_LT(difference / (3.0 * plain.width() * plain.height()), 8.0);
+        }
+    }
+    EXPECT_EQ(artwork::scaledFileName("../Img/Photo/lamp_A.bmp", 2), "../Img/Photo/lamp_A@2x.bmp");
+    EXPECT_EQ(artwork::scaledFileName("..\\img.d\\Item", 3), "..\\img.d\\Item@3x");
+    EXPECT_EQ(artwork::scaledFileName("lamp_A.bmp", 1), "lamp_A.bmp");
+    EXPECT_EQ(artwork::pictureScale(1.0), 1);
+    EXPECT_EQ(artwork::pictureScale(1.25), 2);
+    EXPECT_EQ(artwork::pictureScale(2.0), 2);
+    EXPECT_EQ(artwork::pictureScale(4.0), 3);
 }
 
 TEST(ArtworkWrite, FailsWithAMessageWhereTheFolderCannotBeMade) {
@@ -253,10 +295,13 @@ TEST(ArtworkDesign, EveryNameHasItsListedSizeAndUnknownNamesNone) {
     EXPECT_EQ(artwork::designNames().size(), expectedDesignSizes().size());
     for (auto it = expectedDesignSizes().begin(); it != expectedDesignSizes().end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        const QImage image = artwork::design(it.key());
+        const QImage image = artwork::design(it.key(), 1);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), it.value());
         EXPECT_EQ(artwork::designSize(it.key()), it.value());
+        const QImage sharp = artwork::design(it.key(), 2);
+        EXPECT_EQ(sharp.size(), it.value() * 2);
+        EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
     }
     EXPECT_TRUE(artwork::design("no_such_picture").isNull());
     EXPECT_TRUE(artwork::design("").isNull());

@@ -66,7 +66,8 @@ TEST_F(StartUp, ConsoleAtRest) {
     EXPECT_EQ(shown("start"), "../Img/Photo/or_adress_base.bmp");
     EXPECT_EQ(shown("or_adress_4"), "../Img/Photo/or_adress_base.bmp");
     EXPECT_EQ(shown("nu"), "../Img/Photo/nu_base.bmp");
-    EXPECT_EQ(shown("Image5"), "../Img/Photo/Shelf_zu_2_small.bmp");
+    EXPECT_TRUE(shown("Image5").isEmpty());  // stored with the window, not read from a file
+    EXPECT_FALSE(Windows().Main_form->picture("Image5")->pixmap().isNull());
     for (const ShelfSpec& shelf : kShelves) {
         EXPECT_FALSE(Windows().Main_form->picture(shelf.indicator)->isVisible());
     }

@@ -265,7 +265,8 @@ void TMain_form::buildShelves(QWidget* panel) {
         // The shelf photographs close the check menus but do not drag the window.
         onMouseDown(photo, [this](QPoint) { CloseCheckWindows(); });
         wire({photo}, [this] { CloseCheckWindows(); });
-        runGuarded([&] { photo->loadPicture(PhotoPath(shelf.offFile)); });
+        // Stored with the window, as the files a shelf click loads are drawn.
+        photo->setImage(artwork::design(QString::fromLatin1(shelf.picture)));
         PictureControl* indicator =
             addPicture(panel, shelf.indicator, {place.indicator, kIndicatorSize});
         indicator->setImage(artwork::design(QStringLiteral("shelf_indicator")));

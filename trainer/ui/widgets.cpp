@@ -1,19 +1,23 @@
 #include "trainer/ui/widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "common/files.h"
+#include "trainer/data/artwork/artwork.h"
 #include "trainer/ui/error_reporter.h"
 
 namespace trainer {
@@ -107,13 +111,14 @@ QRegion regionWithout(const QImage& image, QRgb key) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRgb opaqueKey = key | 0xff000000u;
     QList<QRect> runs;
+    const int width = rgb.width();
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         int x = 0;
-        while (x < rgb.width()) {
-            while (x < rgb.width() && (row[x] | 0xff000000u) == opaqueKey) ++x;
+        while (x < width) {
+            while (x < width && (row[x] | 0xff000000u) == opaqueKey) ++x;
             const int start = x;
-            while (x < rgb.width() && (row[x] | 0xff000000u) != opaqueKey) ++x;
+            while (x < width && (row[x] | 0xff000000u) != opaqueKey) ++x;
             if (x > start) runs.append(QRect(start, y, x - start, 1));
         }
     }
@@ -122,13 +127,38 @@ QRegion regionWithout(const QImage& image, QRgb key) {
     return region;
 }
 
+// What a window shows, one pixel per logical pixel: a logical pixel takes the key colour
+// when any screen pixel it covers has it.
+QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    if (rgb.size() == size) return rgb;
+    QImage logical = rgb.scaled(size);
+    const int width = rgb.width(), height = rgb.height();
+    // The logical column and row of every screen column and row.
+    std::vector<int> columns(width);
+    for (int x = 0; x < width; ++x) columns[x] = std::min(x * size.width() / width, size.width() - 1);
+    const QRgb opaqueKey = key | 0xff000000u;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        auto* target = reinterpret_cast<QRgb*>(
+            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] | 0xff000000u) == opaqueKey) target[columns[x]] = opaqueKey;
+        }
+    }
+    return logical;
+}
+
 }  // namespace
 
 void Form::updateShape() {
     if (!key_.isValid()) return;
-    QImage shown = grab().toImage();
-    if (shown.size() != size()) shown = shown.scaled(size());  // high-density screens
-    setMask(regionWithout(shown, key_.rgb()));
+    setMask(regionWithout(keyedAtLogicalSize(grab().toImage(), size(), key_.rgb()), key_.rgb()));
+}
+
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isVisible()) updateShape();
 }
 
 void Form::showOnTop() {
@@ -198,6 +228,84 @@ QPixmap loadBitmap(const QString& path) {
     return pixmap;
 }
 
+namespace {
+
+// Folder listings of picture folders, to tell whether a sharp variant is installed without a
+// case-insensitive search on every load: a listing is read again when its folder changes.
+struct FolderListing {
+    QByteArray nativePath;
+    qint64 modified = -1;
+    QSet<QString> lowerCaseNames;
+};
+
+// Modification time of a file or folder, -1 when it cannot be stat()ed.
+qint64 modifiedTime(const QByteArray& nativePath) {
+    struct stat st;
+    if (::stat(nativePath.constData(), &st) != 0) return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool folderHolds(const QString& folder, const QString& lowerCaseName) {
+    static QHash<QString, FolderListing> listings;
+    FolderListing& listing = listings[folder];
+    if (listing.nativePath.isEmpty() || modifiedTime(listing.nativePath) != listing.modified) {
+        const QString resolved =
+            common::resolvePath(folder.isEmpty() ? QStringLiteral(".") : folder);
+        listing.nativePath = QFile::encodeName(resolved);
+        listing.modified = modifiedTime(listing.nativePath);
+        listing.lowerCaseNames.clear();
+        for (const QString& entry :
+             QDir(resolved).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            listing.lowerCaseNames.insert(entry.toLower());
+        }
+    }
+    return listing.lowerCaseNames.contains(lowerCaseName);
+}
+
+// One sharp variant of a picture path: its file, and the decoded picture with its device
+// pixel ratio set, kept while the file's decoded picture stays the same.
+struct SharpVariant {
+    QString path;
+    QString folder;
+    QString lowerCaseName;
+    qint64 sourceKey = 0;
+    QPixmap pixmap;
+};
+
+SharpVariant& sharpVariant(const QString& path, int scale) {
+    static QHash<QString, std::array<SharpVariant, artwork::kMaxScale + 1>> variants;
+    SharpVariant& variant = variants[path][scale];
+    if (variant.path.isEmpty()) {
+        variant.path = artwork::scaledFileName(path, scale);
+        variant.folder = QString(variant.path).replace(u'\\', u'/');
+        variant.lowerCaseName = variant.folder.section(u'/', -1).toLower();
+        variant.folder.chop(variant.lowerCaseName.size());
+    }
+    return variant;
+}
+
+}  // namespace
+
+QPixmap loadBitmap(const QString& path, qreal devicePixelRatio) {
+    const QPixmap plain = loadBitmap(path);
+    for (int scale = artwork::pictureScale(devicePixelRatio); scale > 1; --scale) {
+        SharpVariant& variant = sharpVariant(path, scale);
+        if (!folderHolds(variant.folder, variant.lowerCaseName)) continue;
+        try {
+            const QPixmap source = loadBitmap(variant.path);
+            if (source.cacheKey() != variant.sourceKey) {
+                variant.sourceKey = source.cacheKey();
+                variant.pixmap = source;
+                variant.pixmap.setDevicePixelRatio(scale);
+            }
+            if (variant.pixmap.size() == plain.size() * scale) return variant.pixmap;
+        } catch (const common::FileError&) {
+            // An unreadable variant leaves the plain picture, which did load.
+        }
+    }
+    return plain;
+}
+
 PictureControl::PictureControl(QWidget* parent, const QString& name, QRect geometry, bool stretch)
     : QLabel(parent) {
     setObjectName(name);
@@ -208,8 +316,19 @@ PictureControl::PictureControl(QWidget* parent, const QString& name, QRect geome
 }
 
 void PictureControl::loadPicture(const QString& path) {
-    setPixmap(loadBitmap(path));
+    setPixmap(loadBitmap(path, devicePixelRatioF()));
     path_ = path;
+}
+
+bool PictureControl::event(QEvent* event) {
+    if (event->type() == QEvent::ScreenChangeInternal && !path_.isEmpty()) {
+        try {
+            setPixmap(loadBitmap(path_, devicePixelRatioF()));
+        } catch (const common::FileError&) {
+            // Not a load the user asked for: the picture shown stays.
+        }
+    }
+    return QLabel::event(event);
 }
 
 void PictureControl::setImage(const QImage& image) {

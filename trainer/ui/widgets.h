@@ -58,13 +58,17 @@ public:
 
     void setColourKey(QColor key);
     QColor colourKey() const { return key_; }
-    // Recomputes the window's shape from what it shows now (done on every show).
+    // Recomputes the window's shape from what it shows now (done on every show and when the
+    // window is enabled or disabled, which changes how its pictures are drawn). The shape is
+    // in logical pixels: on a high-density screen a pixel is shown only when none of the
+    // screen pixels it covers has the key colour, so no key colour ever shows.
     void updateShape();
     // Shows the window and brings it to the front.
     void showOnTop();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QColor key_;
@@ -77,13 +81,20 @@ class PictureControl : public QLabel {
 public:
     PictureControl(QWidget* parent, const QString& name, QRect geometry, bool stretch = true);
 
-    // Loads a bitmap file; throws common::FileError "Cannot open file ..." when the file
-    // cannot be opened or is not a picture. The shown picture is unchanged on failure.
+    // Loads a bitmap file, on a high-density screen its sharp variant (see loadBitmap below);
+    // throws common::FileError "Cannot open file ..." when the file cannot be opened or is not
+    // a picture. The shown picture is unchanged on failure.
     void loadPicture(const QString& path);
+    // Shows an image; one with a device pixel ratio above 1 is shown at its logical size.
     void setImage(const QImage& image);
     void clearPicture();
     // The path given to the last successful loadPicture(), empty when none or cleared.
     QString picturePath() const { return path_; }
+
+protected:
+    // Moved to a screen of another device pixel ratio, a loaded picture is read again at the
+    // new screen's scale; if that fails the shown picture stays (the next load reports it).
+    bool event(QEvent* event) override;
 
 private:
     QString path_;
@@ -124,6 +135,12 @@ private:
 // Picture cache keyed by file identity: a file is decoded again only when its size or time
 // changed, but it is looked up on every load, so a missing file still fails at once.
 QPixmap loadBitmap(const QString& path);
+// The picture of a bitmap file for a screen of the given device pixel ratio: above 1 the
+// variant drawn at the matching scale ("lamp_A@2x.bmp" beside "lamp_A.bmp", found by the same
+// path rules), with that scale as its device pixel ratio, so it shows at the 1x size. The 1x
+// file must exist as at every scale (its errors are the errors); a variant that is missing,
+// unreadable or not exactly scale times the 1x size gives the 1x picture.
+QPixmap loadBitmap(const QString& path, qreal devicePixelRatio);
 
 // Custom cursors 1 to 3, loaded by resource name; a name the program does not hold gives the
 // standard arrow.

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -21,6 +24,21 @@ struct Picture {
     QSize size;
     std::function<QImage()> draw;
 };
+
+// The four power shelves: their photographs (the off one is also stored with the window as
+// its shelf control's picture) and the on/off files a shelf click loads.
+struct Shelf {
+    const char* stem;
+    const char* legend;
+    const char* control;
+    quint32 seed;
+    QImage draw(bool on) const { return drawShelf(QString::fromUtf8(legend), on, seed); }
+};
+constexpr QSize kShelfSize{217, 81};
+constexpr Shelf kShelves[] = {{"Shelf_dzu_small", "ДЗУ", "Image3", 0x5e20},
+                              {"Shelf_zu_1_small", "ЗУ", "Image4", 0x5e21},
+                              {"Shelf_zu_2_small", "ЗУ", "Image5", 0x5e22},
+                              {"Shelf_p_small", "П", "Image6", 0x5e23}};
 
 std::vector<Picture> photoPictures() {
     const QSize key(33, 33);
@@ -51,23 +69,11 @@ std::vector<Picture> photoPictures() {
     for (int position = 0; position < 5; ++position) {
         list.push_back({selector[position], {41, 41}, [=] { return drawSelector(position); }});
     }
-    const struct {
-        const char* stem;
-        const char* legend;
-    } shelves[] = {{"Shelf_dzu_small", "ДЗУ"},
-                   {"Shelf_zu_1_small", "ЗУ"},
-                   {"Shelf_zu_2_small", "ЗУ"},
-                   {"Shelf_p_small", "П"}};
-    quint32 seed = 0x5e1f;
-    for (const auto& shelf : shelves) {
-        const QString legend = QString::fromUtf8(shelf.legend);
-        ++seed;
-        list.push_back({QString(shelf.stem) + ".bmp", {217, 81}, [=] {
-                            return drawShelf(legend, false, seed);
-                        }});
-        list.push_back({QString(shelf.stem) + "_on.bmp", {217, 81}, [=] {
-                            return drawShelf(legend, true, seed);
-                        }});
+    for (const Shelf& shelf : kShelves) {
+        list.push_back(
+            {QString(shelf.stem) + ".bmp", kShelfSize, [&] { return shelf.draw(false); }});
+        list.push_back(
+            {QString(shelf.stem) + "_on.bmp", kShelfSize, [&] { return shelf.draw(true); }});
     }
     list.push_back({"lamp_A.bmp", {17, 17}, [] { return drawLamp(LampColour::White, 0); }});
     const char* const levels[] = {"soft", "middle", "sharp"};
@@ -101,10 +107,11 @@ const std::vector<Picture>& designPictures() {
              [] {
                  return drawPanelTexture({900, 220}, paint::kPanelPaint, 0xc0501e);
              }},
+            // Image2 behind the shelves shows the same painted metal as Image1.
             {"shelves_texture",
              {898, 98},
              [] {
-                 return drawPanelTexture({898, 98}, paint::kRackPaint, 0x5e1fe5);
+                 return drawPanelTexture({898, 98}, paint::kPanelPaint, 0xc0501e);
              }},
             {"indication",
              {209, 41},
@@ -146,6 +153,9 @@ const std::vector<Picture>& designPictures() {
             d.push_back(
                 {QString("Image%1").arg(9 + row), {200, 20}, [=] { return drawLampNumbers(row); }});
         }
+        for (const Shelf& shelf : kShelves) {
+            d.push_back({shelf.control, kShelfSize, [&] { return shelf.draw(false); }});
+        }
         for (const auto& [window, size] : menuBackgrounds()) {
             d.push_back(
                 {"menu_" + window, size, [window = window] { return drawMenuBackground(window); }});
@@ -161,9 +171,15 @@ QStringList namesOf(const std::vector<Picture>& pictures) {
     return names;
 }
 
-bool writeBitmap(const Picture& picture, const QString& path, QString* error) {
-    const QImage image = picture.draw().convertToFormat(QImage::Format_RGB888);
-    if (image.size() != picture.size) {
+QImage drawAt(const Picture& picture, int scale) {
+    const paint::ScaledDrawing drawing(scale);
+    return picture.draw();
+}
+
+bool writeBitmap(const Picture& picture, int scale, const QString& folder, QString* error) {
+    const QString path = folder + scaledFileName(picture.name, scale);
+    const QImage image = drawAt(picture, scale).convertToFormat(QImage::Format_RGB888);
+    if (image.size() != picture.size * scale) {
         if (error) *error = QStringLiteral("%1 drawn at the wrong size").arg(picture.name);
         return false;
     }
@@ -211,18 +227,37 @@ bool writeAll(const QString& imgDir, QString* error) {
         if (error) *error = "cannot create " + dir.filePath("Photo");
         return false;
     }
-    for (const Picture& picture : photoPictures()) {
-        if (!writeBitmap(picture, dir.filePath("Photo/" + picture.name), error)) return false;
-    }
-    for (const Picture& picture : highlightPictures()) {
-        if (!writeBitmap(picture, dir.filePath(picture.name), error)) return false;
+    for (int scale = 1; scale <= kMaxScale; ++scale) {
+        for (const Picture& picture : photoPictures()) {
+            if (!writeBitmap(picture, scale, dir.path() + "/Photo/", error)) return false;
+        }
+        for (const Picture& picture : highlightPictures()) {
+            if (!writeBitmap(picture, scale, dir.path() + "/", error)) return false;
+        }
     }
     return true;
 }
 
-QImage design(const QString& name) {
+QString scaledFileName(const QString& fileName, int scale) {
+    if (scale <= 1) return fileName;
+    const qsizetype folderEnd = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= folderEnd) dot = fileName.size();
+    return fileName.left(dot) + QStringLiteral("@%1x").arg(scale) + fileName.mid(dot);
+}
+
+int pictureScale(qreal devicePixelRatio) {
+    // A fractional ratio takes the next sharper pictures: scaling down keeps them crisp.
+    return std::clamp(int(std::ceil(devicePixelRatio - 0.01)), 1, kMaxScale);
+}
+
+int screenPictureScale() {
+    return qApp ? pictureScale(qApp->devicePixelRatio()) : 1;
+}
+
+QImage design(const QString& name, int scale) {
     for (const Picture& picture : designPictures()) {
-        if (picture.name == name) return picture.draw();
+        if (picture.name == name) return drawAt(picture, scale);
     }
     return {};
 }

@@ -41,10 +41,11 @@ const KeyLook& lookOf(KeyFamily family) {
     return dark;
 }
 
-// The four sloping sides of a cap, each a trapezoid between the outer rect and the face.
-void drawCapSides(QPainter& p, const QRectF& cap, qreal depth, const QColor& top,
+// The four sloping sides of a cap, each a trapezoid between the outer rect and the face,
+// as deep as the margins say on each side.
+void drawCapSides(QPainter& p, const QRectF& cap, const QMarginsF& depth, const QColor& top,
                   const QColor& left, const QColor& bottom, const QColor& right) {
-    const QRectF face = cap.adjusted(depth, depth, -depth, -depth);
+    const QRectF face = cap.marginsRemoved(depth);
     const auto side = [&p](QPointF a, QPointF b, QPointF c, QPointF d, const QColor& colour) {
         p.setBrush(colour);
         p.drawPolygon(QPolygonF({a, b, c, d}));
@@ -64,6 +65,7 @@ void drawFrame(QPainter& p, const QRect& all) {
     drawBevel(p, all, QColor(186, 190, 188), QColor(26, 27, 26));
 }
 
+// The gap between the frame and the cap: dark, or glowing when the backlight is on.
 void drawWell(QPainter& p, const QRect& well, bool lit, const QColor& glow) {
     p.fillRect(well, lit ? glow : QColor(12, 12, 12));
     if (lit) {
@@ -71,13 +73,15 @@ void drawWell(QPainter& p, const QRect& well, bool lit, const QColor& glow) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(well).adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    drawBevel(p, well.adjusted(-1, -1, 1, 1), QColor(30, 31, 30), QColor(150, 154, 152));
 }
 
+// The cap fills the key almost to its frame, so that a caption near the key's top edge lies
+// on the face. Seen slightly from above: a thin top slope, deep bottom and right slopes.
 void drawRaisedCap(QPainter& p, const QRectF& cap, const QColor& face) {
-    drawCapSides(p, cap, 2.5, face.lighter(150), face.lighter(122), face.darker(190),
+    const QMarginsF slopes(1.5, 0.5, 2, 3.5);
+    drawCapSides(p, cap, slopes, face.lighter(150), face.lighter(122), face.darker(190),
                  face.darker(150));
-    const QRectF top = cap.adjusted(2.5, 2.5, -2.5, -2.5);
+    const QRectF top = cap.marginsRemoved(slopes);
     QLinearGradient shade(top.topLeft(), top.bottomLeft());
     shade.setColorAt(0, face.lighter(112));
     shade.setColorAt(1, face.darker(112));
@@ -86,13 +90,16 @@ void drawRaisedCap(QPainter& p, const QRectF& cap, const QColor& face) {
                QColor(255, 255, 255, 22));
 }
 
+// Pushed in, the cap sinks level with the frame: its slopes all but vanish and the face
+// reaches further down, with a shadow along its left edge.
 void drawPressedCap(QPainter& p, const QRectF& cap, const QColor& face, bool lit,
                     const KeyLook& look) {
-    drawCapSides(p, cap, 1.5, face.darker(150), face.darker(135), face.lighter(118),
+    const QMarginsF slopes(1, 0, 0.5, 1);
+    drawCapSides(p, cap, slopes, face.darker(150), face.darker(135), face.lighter(118),
                  face.lighter(110));
-    const QRectF top = cap.adjusted(1.5, 1.5, -1.5, -1.5);
+    const QRectF top = cap.marginsRemoved(slopes);
     if (lit) {
-        QRadialGradient light(top.center(), top.width() * 0.75);
+        QRadialGradient light(top.center(), top.width() * 0.55);
         light.setColorAt(0, look.litCentre);
         light.setColorAt(1, look.litEdge);
         p.fillRect(top, light);
@@ -111,26 +118,26 @@ QImage drawKey(KeyFamily family, KeyState state, QSize size) {
     const bool lit = state == KeyState::PressedLit && look.glow.isValid();
     QImage image = opaqueImage(size, Qt::black);
     QPainter p(&image);
-    drawFrame(p, image.rect());
-    const QRect well = image.rect().adjusted(3, 3, -3, -3);
+    drawFrame(p, bounds(image));
+    const QRect well = bounds(image).adjusted(1, 1, -1, -1);
     drawWell(p, well, lit, look.glow);
     p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF cap = QRectF(well).adjusted(0.5, 0.5, -1, -0.5);
     if (state == KeyState::Raised) {
-        drawRaisedCap(p, QRectF(well).adjusted(1, 1, -1, -1), look.face);
+        drawRaisedCap(p, cap, look.face);
     } else {
-        // Pushed in: the cap sinks and drops, so the well shows above and left of it.
-        drawPressedCap(p, QRectF(well).adjusted(2, 3, -2, -1),
-                       lit ? look.litEdge : look.pressedFace, lit, look);
+        drawPressedCap(p, cap.adjusted(0.5, 0.5, 0, 0), lit ? look.litEdge : look.pressedFace, lit,
+                       look);
     }
     return image;
 }
 
 QImage drawLeverToggle(bool up) {
     QImage image = opaqueImage({41, 33}, QColor(172, 176, 174));
-    addMetalGrain(image, image.rect(), 0x5eed01, 4, 3);
+    addMetalGrain(image, bounds(image), 0x5eed01, 4, 3);
     QPainter p(&image);
-    drawBevel(p, image.rect(), QColor(230, 232, 230), QColor(40, 42, 41));
-    drawBevel(p, image.rect().adjusted(1, 1, -1, -1), QColor(206, 208, 206), QColor(92, 94, 93));
+    drawBevel(p, bounds(image), QColor(230, 232, 230), QColor(40, 42, 41));
+    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), QColor(206, 208, 206), QColor(92, 94, 93));
     p.setRenderHint(QPainter::Antialiasing, true);
     drawScrew(p, {5.5, 16.5}, 2.6, 35);
     drawScrew(p, {35.5, 16.5}, 2.6, -20);
@@ -222,8 +229,8 @@ QImage drawSelector(int position) {
 QImage drawSignButton(const QString& sign) {
     QImage image = opaqueImage({33, 33}, QColor(10, 10, 10));
     QPainter p(&image);
-    drawBevel(p, image.rect(), QColor(90, 90, 90), QColor(0, 0, 0));
-    drawBevel(p, image.rect().adjusted(1, 1, -1, -1), QColor(44, 44, 44), QColor(4, 4, 4));
+    drawBevel(p, bounds(image), QColor(90, 90, 90), QColor(0, 0, 0));
+    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), QColor(44, 44, 44), QColor(4, 4, 4));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     drawCentredText(p, QRectF(0, 0, 33, 33), sign, letteringFont(24), QColor(232, 30, 30));

@@ -47,12 +47,10 @@ void drawBracket(QPainter& p, int x0, int x1, int lineY, int tick, const QString
                  const QFont& font, bool openLeft, bool openRight) {
     const qreal mid = (x0 + x1 + 1) / 2.0;
     const qreal half = textWidth(font, text) / 2 + 2;
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(kInk, 1));
-    if (mid - half > x0 + 1) p.drawLine(x0, lineY, qFloor(mid - half), lineY);
-    if (mid + half < x1 - 1) p.drawLine(qCeil(mid + half), lineY, x1, lineY);
-    if (!openLeft) p.drawLine(x0, lineY, x0, lineY + tick);
-    if (!openRight) p.drawLine(x1, lineY, x1, lineY + tick);
+    if (mid - half > x0 + 1) drawPixelLine(p, {x0, lineY}, {qFloor(mid - half), lineY}, kInk);
+    if (mid + half < x1 - 1) drawPixelLine(p, {qCeil(mid + half), lineY}, {x1, lineY}, kInk);
+    if (!openLeft) drawPixelLine(p, {x0, lineY}, {x0, lineY + tick}, kInk);
+    if (!openRight) drawPixelLine(p, {x1, lineY}, {x1, lineY + tick}, kInk);
     p.setRenderHint(QPainter::Antialiasing, true);
     drawCentredText(
         p, QRectF(mid - half - 4, lineY - font.pixelSize(), 2 * half + 8, 2 * font.pixelSize()),

@@ -52,17 +52,24 @@ int panelWidth(int pictureWidth) {
 }
 
 void drawPanel(QPainter& p, const QRect& panel) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(kOutline);
     p.setBrush(kFill);
+    // An aliased one-pixel pen paints right of and below its line at 1x but is centred at
+    // higher scales; half a pixel over, it covers the same pixels there.
+    if (drawingScale() > 1) p.translate(0.5, 0.5);
     p.drawRoundedRect(panel.adjusted(0, 0, -1, -1), 3, 3);
+    p.restore();
     const QRect inner = panel.adjusted(1, 1, -2, -2);
-    p.setPen(kBevelLight);
-    p.drawLine(inner.left() + 2, inner.top(), inner.right() - 2, inner.top());
-    p.drawLine(inner.left(), inner.top() + 2, inner.left(), inner.bottom() - 2);
-    p.setPen(kBevelDark);
-    p.drawLine(inner.left() + 2, inner.bottom(), inner.right() - 2, inner.bottom());
-    p.drawLine(inner.right(), inner.top() + 2, inner.right(), inner.bottom() - 2);
+    drawPixelLine(p, {inner.left() + 2, inner.top()}, {inner.right() - 2, inner.top()},
+                  kBevelLight);
+    drawPixelLine(p, {inner.left(), inner.top() + 2}, {inner.left(), inner.bottom() - 2},
+                  kBevelLight);
+    drawPixelLine(p, {inner.left() + 2, inner.bottom()}, {inner.right() - 2, inner.bottom()},
+                  kBevelDark);
+    drawPixelLine(p, {inner.right(), inner.top() + 2}, {inner.right(), inner.bottom() - 2},
+                  kBevelDark);
 }
 
 }  // namespace
@@ -84,10 +91,8 @@ QImage drawMenuBackground(const QString& window) {
         // Engraved grooves between the item rows.
         for (size_t k = 1; k < layout.stripTops.size(); ++k) {
             const int y = layout.stripTops[k];
-            p.setPen(kGroove);
-            p.drawLine(4, y - 1, panel.right() - 4, y - 1);
-            p.setPen(kBevelLight);
-            p.drawLine(4, y, panel.right() - 4, y);
+            drawPixelLine(p, {4, y - 1}, {panel.right() - 4, y - 1}, kGroove);
+            drawPixelLine(p, {4, y}, {panel.right() - 4, y}, kBevelLight);
         }
         return image;
     }
@@ -99,21 +104,17 @@ QImage drawMenuHighlight(int pictureWidth, bool subMenuArrow) {
     QImage image = opaqueImage({pictureWidth, 24}, kKey);
     QPainter p(&image);
     p.fillRect(QRect(0, 0, width, 24), kFill);
-    p.setPen(kOutline);
-    p.drawLine(0, 0, 0, 23);
-    p.drawLine(width - 1, 0, width - 1, 23);
-    p.setPen(kBevelLight);
-    p.drawLine(1, 0, 1, 23);
-    p.setPen(kBevelDark);
-    p.drawLine(width - 2, 0, width - 2, 23);
+    drawPixelLine(p, {0, 0}, {0, 23}, kOutline);
+    drawPixelLine(p, {width - 1, 0}, {width - 1, 23}, kOutline);
+    drawPixelLine(p, {1, 0}, {1, 23}, kBevelLight);
+    drawPixelLine(p, {width - 2, 0}, {width - 2, 23}, kBevelDark);
     const QRect bar(2, 0, width - 4, 24);
     QLinearGradient navy(bar.topLeft(), bar.bottomLeft());
     navy.setColorAt(0, QColor(46, 80, 150));
     navy.setColorAt(0.5, QColor(26, 52, 116));
     navy.setColorAt(1, QColor(14, 32, 82));
     p.fillRect(bar, navy);
-    p.setPen(QColor(96, 128, 192));
-    p.drawLine(bar.left(), bar.top(), bar.right(), bar.top());
+    drawPixelLine(p, bar.topLeft(), bar.topRight(), QColor(96, 128, 192));
     if (subMenuArrow) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
@@ -130,8 +131,8 @@ QImage drawCloseButton(int side) {
     QLinearGradient face(0, 0, 0, side);
     face.setColorAt(0, QColor(214, 74, 60));
     face.setColorAt(1, QColor(132, 26, 20));
-    p.fillRect(image.rect(), face);
-    drawBevel(p, image.rect(), QColor(250, 170, 160), QColor(60, 10, 8));
+    p.fillRect(bounds(image), face);
+    drawBevel(p, bounds(image), QColor(250, 170, 160), QColor(60, 10, 8));
     p.setRenderHint(QPainter::Antialiasing, true);
     const qreal m = side * 0.3;
     p.setPen(QPen(QColor(255, 255, 255), std::max(1.6, side / 8.0), Qt::SolidLine, Qt::RoundCap));
@@ -147,7 +148,7 @@ QImage drawRadarEmblem() {
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(26, 48, 92));
     sky.setColorAt(1, QColor(8, 18, 42));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(bounds(image), sky);
     p.setRenderHint(QPainter::Antialiasing, true);
 
     // Stand and base.
@@ -184,7 +185,7 @@ QImage drawRadarEmblem() {
         p.drawArc(QRectF(12 - r, -r, 2 * r, 2 * r), -40 * 16, 80 * 16);
     }
     p.restore();
-    drawBevel(p, image.rect(), QColor(90, 110, 150), QColor(0, 0, 0));
+    drawBevel(p, bounds(image), QColor(90, 110, 150), QColor(0, 0, 0));
     return image;
 }
 

@@ -15,16 +15,46 @@ QColor mix(const QColor& a, const QColor& b, qreal t) {
                   blend(a.alpha(), b.alpha()));
 }
 
+namespace {
+thread_local int currentScale = 1;
+
+QImage scaledImage(QSize size, QImage::Format format) {
+    QImage image(size * currentScale, format);
+    image.setDevicePixelRatio(currentScale);
+    return image;
+}
+}  // namespace
+
+int drawingScale() {
+    return currentScale;
+}
+
+ScaledDrawing::ScaledDrawing(int scale) : previous_(currentScale) {
+    currentScale = std::max(1, scale);
+}
+
+ScaledDrawing::~ScaledDrawing() {
+    currentScale = previous_;
+}
+
 QImage opaqueImage(QSize size, const QColor& fill) {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = scaledImage(size, QImage::Format_RGB32);
     image.fill(fill);
     return image;
 }
 
 QImage clearImage(QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = scaledImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+QRect bounds(const QImage& image) {
+    return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
+}
+
+void drawPixelLine(QPainter& p, QPoint a, QPoint b, const QColor& colour) {
+    p.fillRect(QRect(a, b).normalized(), colour);
 }
 
 quint32 Noise::next() {
@@ -39,26 +69,36 @@ int Noise::between(int low, int high) {
 }
 
 void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain) {
+    // The grain is drawn per 1x pixel, each value covering its block of scale x scale pixels:
+    // the same metal at every scale, for the cost of the 1x picture's noise.
     Noise noise(seed);
-    const QRect box = area.intersected(image.rect());
+    const int scale = qRound(image.devicePixelRatio());
+    const QRect box = area.intersected(bounds(image));
     int rowOffset = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         // Rows drift slowly with an occasional sharper scratch, as brushing leaves them.
         rowOffset = (rowOffset * 2 + noise.between(-streak, streak)) / 3;
         const int scratch = noise.between(0, 40) == 0 ? noise.between(-streak, streak) : 0;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* first = reinterpret_cast<QRgb*>(image.scanLine(y * scale));
+        const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
         for (int x = box.left(); x <= box.right(); ++x) {
             const int d = rowOffset + scratch + noise.between(-grain, grain);
-            const QRgb c = line[x];
-            line[x] = qRgba(std::clamp(qRed(c) + d, 0, 255), std::clamp(qGreen(c) + d, 0, 255),
-                            std::clamp(qBlue(c) + d, 0, 255), qAlpha(c));
+            for (int dy = 0; dy < scale; ++dy) {
+                QRgb* block = first + dy * stride + x * scale;
+                for (int dx = 0; dx < scale; ++dx) {
+                    const QRgb c = block[dx];
+                    block[dx] = qRgba(std::clamp(qRed(c) + d, 0, 255),
+                                      std::clamp(qGreen(c) + d, 0, 255),
+                                      std::clamp(qBlue(c) + d, 0, 255), qAlpha(c));
+                }
+            }
         }
     }
 }
 
 QImage paintedBackground(QSize size, const QColor& paint, quint32 seed) {
     QImage image = opaqueImage(size, paint);
-    addMetalGrain(image, image.rect(), seed, 2, 3);
+    addMetalGrain(image, bounds(image), seed, 2, 3);
     return image;
 }
 
@@ -76,12 +116,10 @@ void drawBevel(QPainter& p, const QRect& r, const QColor& light, const QColor& d
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < width; ++i) {
         const QRect e = r.adjusted(i, i, -i, -i);
-        p.setPen(light);
-        p.drawLine(e.topLeft(), e.topRight());
-        p.drawLine(e.topLeft(), e.bottomLeft());
-        p.setPen(dark);
-        p.drawLine(e.bottomLeft() + QPoint(1, 0), e.bottomRight());
-        p.drawLine(e.topRight() + QPoint(0, 1), e.bottomRight());
+        drawPixelLine(p, e.topLeft(), e.topRight(), light);
+        drawPixelLine(p, e.topLeft(), e.bottomLeft(), light);
+        drawPixelLine(p, e.bottomLeft() + QPoint(1, 0), e.bottomRight(), dark);
+        drawPixelLine(p, e.topRight() + QPoint(0, 1), e.bottomRight(), dark);
     }
     p.restore();
 }

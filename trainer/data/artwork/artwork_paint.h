@@ -22,9 +22,32 @@ inline const QColor kShelfPaint{190, 192, 186};
 
 QColor mix(const QColor& a, const QColor& b, qreal t);
 
-// An opaque picture (for the bitmap files) and a fully transparent one (for legends).
+// Pictures are drawn in their 1x coordinates at a drawing scale: 1 for the plain pictures,
+// 2 or 3 for the sharp variants of high-density screens. At scale s the image has s times
+// the pixels and a device pixel ratio of s, so a painter on it draws in 1x coordinates.
+// The scale holds for the drawing thread while a ScaledDrawing lives.
+int drawingScale();
+class ScaledDrawing {
+public:
+    explicit ScaledDrawing(int scale);
+    ~ScaledDrawing();
+    ScaledDrawing(const ScaledDrawing&) = delete;
+    ScaledDrawing& operator=(const ScaledDrawing&) = delete;
+
+private:
+    int previous_;
+};
+
+// An opaque picture (for the bitmap files) and a fully transparent one (for legends), of a
+// 1x size at the drawing scale.
 QImage opaqueImage(QSize size, const QColor& fill);
 QImage clearImage(QSize size);
+// The picture's rectangle in 1x coordinates.
+QRect bounds(const QImage& image);
+
+// A horizontal or vertical line of whole pixels from a to b (both included): what an aliased
+// one-pixel pen draws at 1x, covering the same pixels at every scale.
+void drawPixelLine(QPainter& p, QPoint a, QPoint b, const QColor& colour);
 
 // xorshift noise: every build writes identical pictures.
 class Noise {
@@ -37,7 +60,8 @@ private:
 };
 
 // Adds brushed-metal grain to an opaque picture: each row gets its own brightness offset
-// (up to +-streak), each pixel a little noise (up to +-grain).
+// (up to +-streak), each pixel a little noise (up to +-grain). The area is in 1x
+// coordinates.
 void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain);
 
 // An opaque picture of the given paint with fine grain, the background of control pictures.

@@ -127,9 +127,9 @@ void drawToggle(QPainter& p, bool on) {
 QImage drawPanelTexture(QSize size, const QColor& paint, quint32 seed) {
     // No shading across the panel: control pictures fill their corners with the same paint.
     QImage image = opaqueImage(size, paint);
-    addMetalGrain(image, image.rect(), seed, 5, 3);
+    addMetalGrain(image, bounds(image), seed, 5, 3);
     QPainter p(&image);
-    drawBevel(p, image.rect(), paint.lighter(125), paint.darker(170), 2);
+    drawBevel(p, bounds(image), paint.lighter(125), paint.darker(170), 2);
     const qreal inset = 8.5;
     const QPointF corners[] = {{inset, inset},
                                {size.width() - inset, inset},
@@ -143,10 +143,10 @@ QImage drawPanelTexture(QSize size, const QColor& paint, quint32 seed) {
 QImage drawShelf(const QString& legend, bool on, quint32 seed) {
     const QSize size(217, 81);
     QImage image = opaqueImage(size, kShelfPaint);
-    addMetalGrain(image, image.rect(), seed, 3, 3);
+    addMetalGrain(image, bounds(image), seed, 3, 3);
     QPainter p(&image);
-    drawBevel(p, image.rect(), QColor(30, 30, 30), QColor(30, 30, 30));
-    drawBevel(p, image.rect().adjusted(1, 1, -1, -1), kShelfPaint.lighter(125),
+    drawBevel(p, bounds(image), QColor(30, 30, 30), QColor(30, 30, 30));
+    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), kShelfPaint.lighter(125),
               kShelfPaint.darker(150));
     p.setRenderHint(QPainter::Antialiasing, true);
     drawEars(p, size);
