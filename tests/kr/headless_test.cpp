@@ -11,7 +11,7 @@
 #include <QTest>
 #include <csignal>
 
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 namespace {
 
@@ -46,11 +46,11 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
     }
     ASSERT_NE(port, 0);
 
-    rmsim::RmClient rm;
+    rm::RmClient rm;
     EXPECT_TRUE(rm.connectAndRegister(QStringLiteral("127.0.0.1"), port, 2));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto answer = rmsim::QuerySys(QStringLiteral("127.0.0.1"), port + 1);
+            const auto answer = rm::QuerySys(QStringLiteral("127.0.0.1"), port + 1);
             return answer && *answer == QByteArray("\x00\x01\x00\x00\x00", 5);
         },
         5000));

@@ -11,12 +11,12 @@
 #include <mutex>
 
 #include "kr/net/protocol.h"
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 namespace kr {
 namespace {
 
-using rmsim::RmClient;
+using rm::RmClient;
 
 const QString kHost = QStringLiteral("127.0.0.1");
 
@@ -171,7 +171,7 @@ TEST_F(KrServerTest, SysAnswerListsConnectedRmsAfterItsDelay) {
     auto four = registered(4);
     QElapsedTimer clock;
     clock.start();
-    const auto answer = rmsim::QuerySys(kHost, server_->sysPort());
+    const auto answer = rm::QuerySys(kHost, server_->sysPort());
     const qint64 elapsed = clock.elapsed();
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QByteArray("\x01\x00\x00\x01\x00", 5));

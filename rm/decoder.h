@@ -11,7 +11,7 @@
 
 #include "kr/codogram/codogram.h"
 
-namespace rmsim {
+namespace rm {
 
 // "point", "text", "end-of-cycle marker", ...; "unknown" for kind 0.
 QString KindName(int kind);
@@ -44,4 +44,4 @@ private:
     std::optional<kr::Codogram> segmentStart_;
 };
 
-}  // namespace rmsim
+}  // namespace rm

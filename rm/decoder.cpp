@@ -1,4 +1,4 @@
-#include "tools/rm_sim/decoder.h"
+#include "rm/decoder.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -10,7 +10,7 @@
 using kr::Codogram;
 using kr::ReadField;
 
-namespace rmsim {
+namespace rm {
 namespace {
 
 // The ten characters of a text codogram, by slot: word and first character.
@@ -353,4 +353,4 @@ QStringList BlockPrinter::flush() {
     return {line};
 }
 
-}  // namespace rmsim
+}  // namespace rm
