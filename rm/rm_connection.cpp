@@ -31,6 +31,11 @@ RmConnection::RmConnection(QObject* parent, uint32_t maxPayload)
     });
 }
 
+RmConnection::~RmConnection() {
+    QObject::disconnect(&socket_, nullptr, this, nullptr);
+    socket_.abort();
+}
+
 void RmConnection::open(const QString& host, quint16 port, int rm) {
     close();
     host_ = host;

@@ -30,6 +30,8 @@ class RmConnection : public QObject {
 public:
     // Blocks announcing more than `maxPayload` bytes close the connection.
     explicit RmConnection(QObject* parent = nullptr, uint32_t maxPayload = kr::kMaxBlockPayload);
+    // Drops the connection without signals: its owner may be half gone already.
+    ~RmConnection() override;
 
     // Connects to host:port and registers as RM `rm` (1-5; another digit is sent as given
     // and KR leaves such a connection unregistered and silent). An open connection is

@@ -163,7 +163,6 @@ void ScopeView::sceneChanged(unsigned changes) {
     if (changes & (Scene::kMapChanged | Scene::kZonesChanged | Scene::kTestChanged)) {
         staticDirty_ = true;
     }
-    if (changes & Scene::kZonesChanged && scene_.zones().empty()) lastZoneEnd_.reset();
     const bool sweeping = scene_.sweepAzimuth(0).has_value();
     if (sweeping && !frames_.isActive()) frames_.start();
     if (!sweeping) frames_.stop();

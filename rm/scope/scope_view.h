@@ -40,8 +40,6 @@ public:
     // Draws the whole scope into `painter` over `rect`, as paintEvent does.
     void paintScope(QPainter& painter, const QRect& rect);
 
-    // The end of the zone just drawn, which a drag can move; cleared when the outline goes.
-    void setLastZoneEnd(std::optional<Position> end) { lastZoneEnd_ = end; }
 
     static constexpr int kFrameMs = 40;  // 25 frames a second while the sweep turns
 
