@@ -3,6 +3,7 @@
 //   rm-scope                      (asks for host, port and RM number)
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <cstdio>
 
 #include "rm/scope/connect_dialog.h"
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
     }
 
     rm::ScopeWindow window(options);
-    window.resize(1180, 860);
+    // Large enough for the scope and its panel, never larger than the screen.
+    const QSize available = window.screen()->availableGeometry().size();
+    window.resize(QSize(1180, 860).boundedTo(available * 0.95));
     window.show();
     window.start();
     return app.exec();

@@ -115,7 +115,7 @@ QPainterPath TargetSymbol(int kindCode, double s) {
     return path;
 }
 
-// Speed class 1.6, 3.2, 6.4 (codes 1, 2, 4) as one, two or three bars under the symbol.
+// Speed class 1.6, 3.2, 6.4 (codes 1, 2, 4) as one, two or three bars left of the symbol.
 int SpeedBars(int speedCode) {
     return speedCode >= 4 ? 3 : speedCode >= 2 ? 2 : speedCode >= 1 ? 1 : 0;
 }
@@ -318,20 +318,13 @@ void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
     p.setClipPath(clip);
     if (const auto sweep = scene_.sweepAzimuth(now)) drawSweep(p, *sweep);
 
-    // Echoes glow with their age and fade through the turn until KR sends them again.
-    p.setPen(Qt::NoPen);
+    // Echoes glow with their age and fade through the turn until KR sends them again. A
+    // thousand of them are drawn as ready-made sprites, one per brightness step.
     for (const SceneEcho& e : scene_.echoes()) {
         const double since = double(now - e.lastMs) / double(kTurnMs);
         const double strength = EchoStrength(e.age) * std::clamp(1.0 - 0.65 * since, 0.3, 1.0);
-        QColor glow = kEchoColour;
-        glow.setAlphaF(float(0.28 * strength));
-        QColor core = kEchoColour;
-        core.setAlphaF(float(strength));
-        const QPointF at = toScreen(e.at.x, e.at.y);
-        p.setBrush(glow);
-        p.drawEllipse(at, 7, 7);
-        p.setBrush(core);
-        p.drawEllipse(at, 3.5, 3.5);
+        const QPixmap& sprite = echoSprite(strength);
+        p.drawPixmap(toScreen(e.at.x, e.at.y) - QPointF(kEchoSpriteHalf, kEchoSpriteHalf), sprite);
     }
 
     QFont font = p.font();
@@ -353,8 +346,8 @@ void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
         p.setBrush(fill);
         p.drawPath(TargetSymbol(t.kindCode, 6).translated(at));
         for (int bar = 0; bar < SpeedBars(t.speedCode); ++bar) {
-            const double y = at.y() + 11 + bar * 3;
-            p.drawLine(QPointF(at.x() - 5, y), QPointF(at.x() + 5, y));
+            const double x = at.x() - 12 - bar * 3.5;
+            p.drawLine(QPointF(x, at.y() - 5), QPointF(x, at.y() + 5));
         }
         p.drawText(at + QPointF(10, -8), QString::number(number));
     }
@@ -393,6 +386,30 @@ void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
         p.setPen(QPen(kEchoColour, 1.5, Qt::DotLine));
         p.drawLine(pressAt_, dragAt_);
     }
+}
+
+const QPixmap& ScopeView::echoSprite(double strength) const {
+    const int step = std::clamp(int(std::lround(strength * (kEchoSteps - 1))), 0, kEchoSteps - 1);
+    const qreal dpr = devicePixelRatioF();
+    QPixmap& sprite = echoSprites_[step];
+    if (!sprite.isNull() && sprite.devicePixelRatio() == dpr) return sprite;
+    const double level = double(step) / (kEchoSteps - 1);
+    sprite = QPixmap(QSize(2 * kEchoSpriteHalf, 2 * kEchoSpriteHalf) * dpr);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QPointF centre(kEchoSpriteHalf, kEchoSpriteHalf);
+    QColor glow = kEchoColour;
+    glow.setAlphaF(float(0.28 * level));
+    p.setBrush(glow);
+    p.drawEllipse(centre, 6, 6);
+    QColor core = kEchoColour;
+    core.setAlphaF(float(level));
+    p.setBrush(core);
+    p.drawEllipse(centre, 2.6, 2.6);
+    return sprite;
 }
 
 std::optional<int> ScopeView::targetAt(QPointF p) const {

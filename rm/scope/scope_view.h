@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -68,6 +69,7 @@ private:
     void drawStaticLayer(QPainter& p) const;
     void drawDynamic(QPainter& p, qint64 now) const;
     void drawSweep(QPainter& p, double azimuth) const;
+    const QPixmap& echoSprite(double strength) const;
     std::optional<int> targetAt(QPointF p) const;
     std::optional<Position> echoAt(QPointF p) const;
 
@@ -78,6 +80,9 @@ private:
     QPointF centre_;
     double radius_ = 1;
     QPixmap staticLayer_;
+    static constexpr int kEchoSteps = 16;
+    static constexpr int kEchoSpriteHalf = 8;
+    mutable std::array<QPixmap, kEchoSteps> echoSprites_;
     bool staticDirty_ = true;
     QTimer frames_;
     // Mouse gestures: a zone being drawn (press = start) or its end being moved, a drag

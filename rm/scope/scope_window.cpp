@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -49,7 +51,13 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     auto* dock = new QDockWidget(tr("RM %1").arg(options.rm), this);
     dock->setObjectName(QStringLiteral("panel_dock"));
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    dock->setWidget(panel_);
+    // On a small or high-DPI screen the panel scrolls rather than making the window taller.
+    auto* scroll = new QScrollArea(dock);
+    scroll->setWidget(panel_);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(panel_->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    dock->setWidget(scroll);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     buildToolBar();
     buildStatusBar();
