@@ -149,7 +149,7 @@ ScopeView::ScopeView(const Scene& scene, std::function<qint64()> clock, QWidget*
     setAttribute(Qt::WA_OpaquePaintEvent);
     frames_.setInterval(kFrameMs);
     frames_.setTimerType(Qt::CoarseTimer);
-    connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&frames_, &QTimer::timeout, this, &ScopeView::nextSweepFrame);
 }
 
 void ScopeView::setRange(double range) {
@@ -166,8 +166,25 @@ void ScopeView::sceneChanged(unsigned changes) {
     const bool sweeping = scene_.sweepAzimuth(0).has_value();
     if (sweeping && !frames_.isActive()) frames_.start();
     if (!sweeping) frames_.stop();
-    // While the sweep turns every frame repaints anyway.
-    if (changes != Scene::kNothing && !frames_.isActive()) update();
+    if (changes & ~unsigned(Scene::kSweepChanged | Scene::kStatusChanged)) update();
+}
+
+// Between frames only the sweep and its trail move: the area they covered and cover now.
+void ScopeView::nextSweepFrame() {
+    const auto azimuth = scene_.sweepAzimuth(clock_());
+    if (!azimuth) return;
+    QRect area;
+    for (double a = *azimuth - kTrailDegrees - 3;; a += 5) {
+        const double r = Radians(std::min(a, *azimuth + 1));
+        area |= QRectF(centre_, QPointF(centre_.x() + std::sin(r) * radius_,
+                                        centre_.y() - std::cos(r) * radius_))
+                    .normalized()
+                    .toAlignedRect();
+        if (a >= *azimuth + 1) break;
+    }
+    area.adjust(-3, -3, 3, 3);
+    update(area | lastSweepArea_);
+    lastSweepArea_ = area;
 }
 
 void ScopeView::layout(const QRect& rect) {

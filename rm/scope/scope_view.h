@@ -42,7 +42,7 @@ public:
     void paintScope(QPainter& painter, const QRect& rect);
 
 
-    static constexpr int kFrameMs = 40;  // 25 frames a second while the sweep turns
+    static constexpr int kFrameMs = 50;  // 20 frames a second while the sweep turns
 
 Q_SIGNALS:
     void zoneStarted(const rm::Position& at);
@@ -65,6 +65,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    void nextSweepFrame();
     void layout(const QRect& rect);
     void drawStaticLayer(QPainter& p) const;
     void drawDynamic(QPainter& p, qint64 now) const;
@@ -85,6 +86,7 @@ private:
     mutable std::array<QPixmap, kEchoSteps> echoSprites_;
     bool staticDirty_ = true;
     QTimer frames_;
+    QRect lastSweepArea_;
     // Mouse gestures: a zone being drawn (press = start) or its end being moved, a drag
     // that moves an echo.
     enum class Drag { None, ZoneNew, ZoneEnd, Echo } drag_ = Drag::None;
