@@ -9,6 +9,15 @@ std::optional<QByteArray> HelloAnswer(const QByteArray& firstPayload, int rm) {
     return kr::EncodeBlock(kr::MakeRmHello(rm));
 }
 
+bool ParseKrAddress(const QString& text, QString& host, quint16& port) {
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    host = colon < 0 ? QStringLiteral("127.0.0.1") : text.left(colon);
+    bool ok = false;
+    const int value = text.mid(colon + 1).toInt(&ok);
+    port = quint16(value);
+    return ok && value > 0 && value < 65536 && !host.isEmpty();
+}
+
 int ReconnectPauseMs(int failures) {
     constexpr int kFirstPauseMs = 500;
     if (failures <= 0) return kFirstPauseMs;

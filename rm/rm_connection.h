@@ -20,6 +20,10 @@ namespace rm {
 // exactly "KR protocol 1.2, hello!\n" with its NUL; nothing for anything else.
 std::optional<QByteArray> HelloAnswer(const QByteArray& firstPayload, int rm);
 
+// "HOST:PORT" or a bare "PORT" (127.0.0.1), as every RM program takes KR's address; false
+// for anything else (no port 1-65535, no host).
+bool ParseKrAddress(const QString& text, QString& host, quint16& port);
+
 // The pause before the next attempt after `failures` attempts in a row that did not reach a
 // registered connection: 0.5 s, doubling, at most 8 s.
 int ReconnectPauseMs(int failures);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "rm/scope/connect_dialog.h"
+#include "rm/rm_connection.h"
 #include "rm/scope/scope_window.h"
 
 namespace {
@@ -14,16 +15,6 @@ namespace {
 int Fail(const QString& message) {
     std::fprintf(stderr, "rm-scope: %s\n", qPrintable(message));
     return 2;
-}
-
-// "host:port" or "port" (local host).
-bool ParseAddress(const QString& text, QString& host, quint16& port) {
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    host = colon < 0 ? QStringLiteral("127.0.0.1") : text.left(colon);
-    bool ok = false;
-    const int value = text.mid(colon + 1).toInt(&ok);
-    port = quint16(value);
-    return ok && value > 0 && value < 65535 && !host.isEmpty();
 }
 
 }  // namespace
@@ -76,7 +67,7 @@ int main(int argc, char** argv) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) return Fail(QStringLiteral("expected one [HOST:]PORT; see --help"));
     if (positional.size() == 1) {
-        if (!ParseAddress(positional.first(), options.host, options.port)) {
+        if (!rm::ParseKrAddress(positional.first(), options.host, options.port)) {
             return Fail(QStringLiteral("\"%1\" is no [HOST:]PORT").arg(positional.first()));
         }
     } else {

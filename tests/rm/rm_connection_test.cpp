@@ -86,6 +86,20 @@ TEST(RmConnectionTest, AWrongGreetingOrAnOversizedHeaderClosesWithAReason) {
     EXPECT_TRUE(events.closed.first().startsWith("cannot connect to 127.0.0.1:"));
 }
 
+TEST(RmConnectionTest, AddressesAreHostAndPortOrABarePort) {
+    QString host;
+    quint16 port = 0;
+    EXPECT_TRUE(ParseKrAddress(QStringLiteral("2049"), host, port));
+    EXPECT_EQ(host, "127.0.0.1");
+    EXPECT_EQ(port, 2049);
+    EXPECT_TRUE(ParseKrAddress(QStringLiteral("kr.local:65535"), host, port));
+    EXPECT_EQ(host, "kr.local");
+    EXPECT_EQ(port, 65535);
+    for (const char* bad : {"", "0", "65536", ":2049", "host:", "host:port", "-1"}) {
+        EXPECT_FALSE(ParseKrAddress(QLatin1String(bad), host, port)) << bad;
+    }
+}
+
 TEST(RmConnectionTest, ReconnectPauseGrowsAndIsCapped) {
     EXPECT_EQ(ReconnectPauseMs(0), 500);
     EXPECT_EQ(ReconnectPauseMs(1), 1000);

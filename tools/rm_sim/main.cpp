@@ -13,6 +13,7 @@
 #include "rm/codogram_args.h"
 #include "rm/decoder.h"
 #include "rm/rm_client.h"
+#include "rm/rm_connection.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ int Fail(const QString& message, int status = 1) {
     return status;
 }
 
-// "host:port" or "port" (local host).
-bool ParseAddress(const QString& text, QString& host, quint16& port) {
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    host = colon < 0 ? QStringLiteral("127.0.0.1") : text.left(colon);
-    bool ok = false;
-    const int value = text.mid(colon + 1).toInt(&ok);
-    port = quint16(value);
-    return ok && value > 0 && value < 65536 && !host.isEmpty();
-}
 
 // One codogram to send, as typed: "settings K=V ..." or "command NAME K=V ...".
 struct Action {
@@ -220,7 +212,7 @@ int main(int argc, char** argv) {
     const QStringList positional = parser.positionalArguments();
     QString host;
     quint16 port = 0;
-    if (positional.size() != 1 || !ParseAddress(positional.first(), host, port)) {
+    if (positional.size() != 1 || !rm::ParseKrAddress(positional.first(), host, port)) {
         return Fail(QStringLiteral("expected one HOST:PORT; try 'rm-sim --help'"), 2);
     }
     if (parser.isSet(QStringLiteral("sys"))) return AskSys(host, port);
