@@ -1,7 +1,8 @@
 // rm-scope against a real KR server on 127.0.0.1 (in process, with a scratch working folder):
 // it registers and receives the map, a zone dragged with the mouse comes back as its outline,
 // a composed target appears and moves, an echo appears when the sweep passes the target in
-// the zone, answers reach the status bar, and the scope reconnects after KR restarts.
+// the zone, answers reach the status bar, a target is edited, echoes are made and dragged, and
+// the scope reconnects after KR restarts.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -139,6 +140,40 @@ TEST_F(ScopeEndToEndTest, ZoneTargetAndEchoMakeTheirWayToTheScope) {
     window_->findChild<QAction*>(QStringLiteral("tool_zones"))->trigger();
     QMetaObject::invokeMethod(view(), "targetDeleteRequested", Q_ARG(int, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scene().targets().empty(); }, 3000));
+}
+
+TEST_F(ScopeEndToEndTest, TargetIsEditedAndEchoesAreMadeAndDraggedWithTheMouse) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene().ticks() > 0; }, 5000));
+    TargetForm form;
+    form.number = 4;
+    window_->composeTarget(FromPolar(200, 400), form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene().targets().count(4) == 1; }, 3000));
+    form.course = 180;
+    form.speed = 1000;
+    form.speedClass = 2;
+    form.kindCode = 6;
+    window_->changeTarget(4, form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene().targets().at(4).kindCode == 6; }, 3000));
+    const std::vector<kr::Target> targets = kr::test::Targets(state());
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].course, 180);
+    EXPECT_EQ(targets[0].speed, 1000);
+    EXPECT_DOUBLE_EQ(targets[0].speedClass, 3.2);
+    EXPECT_EQ(window_->panel()->settings().optionC, 3);
+
+    // Echo editing: a click makes one (option C goes to 0 first), the sweep shows it, and a
+    // drag from it moves it.
+    window_->findChild<QAction*>(QStringLiteral("tool_echoes"))->trigger();
+    QTest::mouseClick(view(), Qt::LeftButton, {}, screen(300, 600));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kr::test::Echoes(state()).size() == 1; }, 3000));
+    EXPECT_EQ(window_->panel()->settings().optionC, 0);
+    aimSweep(300, 32);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scene().echoes().empty(); }, 4000));
+    const Position shown = scene().echoes().begin()->at;
+    drag(view()->toScreen(shown.x, shown.y).toPoint(), screen(320, 900));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return kr::test::Echoes(state()).at(0).distance > 850; }, 3000));
+    EXPECT_NEAR(kr::test::Echoes(state()).at(0).azimuth, 320, 2);
 }
 
 TEST_F(ScopeEndToEndTest, ReconnectsAfterKrRestartsAndSaysSoMeanwhile) {
