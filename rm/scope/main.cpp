@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QScreen>
 #include <cstdio>
+#include <memory>
 
 #include "rm/scope/connect_dialog.h"
 #include "rm/rm_connection.h"
@@ -19,8 +20,25 @@ int Fail(const QString& message) {
 
 }  // namespace
 
+// --help and --version answer without a display.
+bool OnlyAsksForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (OnlyAsksForText(argc, argv)) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     QApplication::setApplicationName(QStringLiteral("rm-scope"));
     QApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
 
@@ -46,7 +64,7 @@ int main(int argc, char** argv) {
          QStringLiteral("Distance at the scope's edge: 100, 200, 400, 800 or 1638.2 (default)."),
          QStringLiteral("R"), QStringLiteral("1638.2")},
     });
-    parser.process(app);
+    parser.process(*app);
 
     rm::ScopeOptions options;
     bool ok = false;
@@ -84,5 +102,5 @@ int main(int argc, char** argv) {
     window.resize(QSize(1180, 860).boundedTo(available * 0.95));
     window.show();
     window.start();
-    return app.exec();
+    return app->exec();
 }
