@@ -22,7 +22,7 @@
 #include "kr/net/kr_server.h"
 #include "kr/net/protocol.h"
 #include "kr/net/tick_texts.h"
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ void BM_FiveRmTicks(benchmark::State& state) {
             state.SkipWithError("no free ports");
             return;
         }
-        std::vector<std::unique_ptr<rmsim::RmClient>> clients;
+        std::vector<std::unique_ptr<rm::RmClient>> clients;
         std::vector<BlockFramer> framers(kRms);
         std::vector<std::vector<qint64>> arrivals(kRms);
         bool feeding = true;
@@ -180,7 +180,7 @@ void BM_FiveRmTicks(benchmark::State& state) {
             server.state().outgoing.items.push_back(c);
         };
         for (int i = 0; i < kRms; ++i) {
-            clients.push_back(std::make_unique<rmsim::RmClient>());
+            clients.push_back(std::make_unique<rm::RmClient>());
             if (!clients[i]->connectAndRegister(QStringLiteral("127.0.0.1"), server.rmPort(),
                                                 i + 1)) {
                 state.SkipWithError("cannot register");

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <csignal>
 
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
 
     // A peer's reset: the error's text, as a message box would show it, on stderr.
     {
-        rmsim::RmClient reset;
+        rm::RmClient reset;
         ASSERT_TRUE(reset.connectAndRegister(QStringLiteral("127.0.0.1"), port, 1));
         QTest::qWait(200);
         const linger abortive{1, 0};
@@ -68,11 +68,11 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
         5000))
         << stderrText.constData();
 
-    rmsim::RmClient rm;
+    rm::RmClient rm;
     EXPECT_TRUE(rm.connectAndRegister(QStringLiteral("127.0.0.1"), port, 2));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto answer = rmsim::QuerySys(QStringLiteral("127.0.0.1"), port + 1);
+            const auto answer = rm::QuerySys(QStringLiteral("127.0.0.1"), port + 1);
             return answer && *answer == QByteArray("\x00\x01\x00\x00\x00", 5);
         },
         5000));

@@ -16,20 +16,20 @@
 #include "kr/net/kr_server.h"
 #include "kr/net/protocol.h"
 #include "model_fixture.h"
-#include "tools/rm_sim/codogram_args.h"
-#include "tools/rm_sim/decoder.h"
-#include "tools/rm_sim/rm_client.h"
+#include "rm/codogram_args.h"
+#include "rm/decoder.h"
+#include "rm/rm_client.h"
 
 namespace kr {
 namespace {
 
-using rmsim::RmClient;
+using rm::RmClient;
 
 const QString kHost = QStringLiteral("127.0.0.1");
 
 Codogram Settings(const QString& words) {
     QString error;
-    const Codogram c = rmsim::BuildSettings(words.split(u' '), &error);
+    const Codogram c = rm::BuildSettings(words.split(u' '), &error);
     EXPECT_TRUE(error.isEmpty()) << words.toStdString() << ": " << error.toStdString();
     return c;
 }
@@ -39,7 +39,7 @@ Codogram Command(const QString& name, const QString& words = {}) {
     QStringList keys = words.split(u' ', Qt::SkipEmptyParts);
     if (!words.contains(QLatin1String("mode="))) keys << QStringLiteral("mode=1");
     QString error;
-    const Codogram c = rmsim::BuildCommand(name, keys, &error);
+    const Codogram c = rm::BuildCommand(name, keys, &error);
     EXPECT_TRUE(error.isEmpty()) << name.toStdString() << ": " << error.toStdString();
     return c;
 }
@@ -135,7 +135,7 @@ TEST_F(EndToEndTest, TargetIsComposedMovesTurnsBackAtTheEdgeAndIsDeleted) {
 
     auto target = ReadKind(*rm, kTargetNew);
     ASSERT_TRUE(target);
-    EXPECT_EQ(rmsim::DescribeCodogram(*target),
+    EXPECT_EQ(rm::DescribeCodogram(*target),
               "target, new position (kind 6): target 5 at az 0.0, d 1637.0, marked, speed "
               "class 6.4, kind code 4");
 
@@ -155,7 +155,7 @@ TEST_F(EndToEndTest, TargetIsComposedMovesTurnsBackAtTheEdgeAndIsDeleted) {
     EXPECT_EQ(NextAnswer(*rm), kCarriedOut);
     target = ReadKind(*rm, kTargetNew);
     ASSERT_TRUE(target);
-    EXPECT_EQ(rmsim::DescribeCodogram(*target),
+    EXPECT_EQ(rm::DescribeCodogram(*target),
               "target, new position (kind 6): target 5 deleted (marker at az 13.0, d 666.0)");
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::Targets(state()).empty(); }, 3000));
 
@@ -169,7 +169,7 @@ TEST_F(EndToEndTest, Mode3RepeatsTheSettingsAndSendsTextsAndItsMarkerEveryTick) 
     rm->sendCodogram(Settings("mode=3 group=1"));
     const auto sync = rm->readBlock();
     ASSERT_TRUE(sync);
-    EXPECT_TRUE(rmsim::DescribePayload(*sync).startsWith("SYNC: ")) << sync->constData();
+    EXPECT_TRUE(rm::DescribePayload(*sync).startsWith("SYNC: ")) << sync->constData();
     // The repeat comes back to its sender although the codogram names no station.
     const auto repeat = ReadKind(*rm, kSettings);
     ASSERT_TRUE(repeat);
@@ -179,7 +179,7 @@ TEST_F(EndToEndTest, Mode3RepeatsTheSettingsAndSendsTextsAndItsMarkerEveryTick) 
     for (int ticks = 0; ticks < 2;) {
         const auto c = rm->readCodogram();
         ASSERT_TRUE(c);
-        tick.push_back(rmsim::DescribeCodogram(*c).toStdString());
+        tick.push_back(rm::DescribeCodogram(*c).toStdString());
         if (GetKind(*c) != kEndOfCycle) continue;
         ASSERT_EQ(tick.size(), 7u);
         EXPECT_EQ(tick[0], "text (kind 4): type 11 to RM 1: \"          \"");
@@ -226,7 +226,7 @@ TEST_F(EndToEndTest, StationStateSwitchesAnotherRmOffAndOnWhileItStaysConnected)
 
     one->sendCodogram(Command("station-state", "kind=3 n=2 state=0"));
     EXPECT_EQ(NextAnswer(*one), kCarriedOut);
-    EXPECT_EQ(rmsim::QuerySys(kHost, server_->sysPort()), QByteArray("\x01\x00\x00\x00\x00", 5));
+    EXPECT_EQ(rm::QuerySys(kHost, server_->sysPort()), QByteArray("\x01\x00\x00\x00\x00", 5));
     Collect(*two, 150);  // what the last ticks before the switch sent
     EXPECT_TRUE(two->staysSilent(300));
     EXPECT_TRUE(two->isConnected());
@@ -248,25 +248,25 @@ TEST_F(EndToEndTest, StationStateSwitchesTheSendingRmOffAndBackOn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state().stations.rmConnected(2); }, 3000));
     Collect(*two, 150);  // what its last tick sent
     EXPECT_TRUE(two->staysSilent(300));
-    EXPECT_EQ(rmsim::QuerySys(kHost, server_->sysPort()), QByteArray(5, '\0'));
+    EXPECT_EQ(rm::QuerySys(kHost, server_->sysPort()), QByteArray(5, '\0'));
 
     two->sendCodogram(Command("station-state", "kind=3 n=2 state=1"));
     EXPECT_EQ(NextAnswer(*two), kCarriedOut);  // switched off
     EXPECT_EQ(NextAnswer(*two), kCarriedOut);  // switched on
     EXPECT_TRUE(ReadKind(*two, kEndOfCycle));
-    EXPECT_EQ(rmsim::QuerySys(kHost, server_->sysPort()), QByteArray("\x00\x01\x00\x00\x00", 5));
+    EXPECT_EQ(rm::QuerySys(kHost, server_->sysPort()), QByteArray("\x00\x01\x00\x00\x00", 5));
 }
 
 TEST_F(EndToEndTest, ZoneOutlineArrivesWhenDrawnAndWhenDeleted) {
     auto rm = registered(1);
     rm->sendCodogram(Command("zone-start", "az=350 d=100"));
     rm->sendCodogram(Command("zone-end", "az=10 d=200"));
-    rmsim::BlockPrinter printer;
+    rm::BlockPrinter printer;
     QStringList lines;
     while (lines.size() < 4) {
         const auto payload = rm->readBlock();
         ASSERT_TRUE(payload) << lines.join(u'\n').toStdString();
-        if (!rmsim::IsRepeatedEveryTick(*payload)) lines << printer.take(*payload);
+        if (!rm::IsRepeatedEveryTick(*payload)) lines << printer.take(*payload);
     }
     EXPECT_EQ(lines, QStringList({
                          "point (kind 3): answer \"carried out\" (0x17) at az 350.0, d 100.0",
@@ -303,7 +303,7 @@ TEST_F(EndToEndTest, EchoAppearsWhenTheSweepPassesATargetInAZone) {
     aimSweep(*rm, 100, 32);
     const auto echo = ReadUntil(*rm, IsEcho);
     ASSERT_TRUE(echo);
-    EXPECT_EQ(rmsim::DescribeCodogram(*echo),
+    EXPECT_EQ(rm::DescribeCodogram(*echo),
               "point (kind 3): echo at az 100.0, d 500.0, age text 0x62 (age below 4)");
 }
 
@@ -318,7 +318,7 @@ TEST_F(EndToEndTest, FiveRmsTickAtOnceEachInItsOwnMode) {
         rms.push_back(registered(rm));
         if (modes[rm - 1]) rms.back()->sendCodogram(Settings(modes[rm - 1]));
     }
-    EXPECT_EQ(rmsim::QuerySys(kHost, server_->sysPort()), QByteArray(5, '\x01'));
+    EXPECT_EQ(rm::QuerySys(kHost, server_->sysPort()), QByteArray(5, '\x01'));
 
     // Kinds each mode sends on every tick (kind 11 stands for the test codogram of mode 4).
     const std::set<int> expected[] = {

@@ -14,12 +14,12 @@
 #include <mutex>
 
 #include "kr/net/protocol.h"
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 namespace kr {
 namespace {
 
-using rmsim::RmClient;
+using rm::RmClient;
 
 const QString kHost = QStringLiteral("127.0.0.1");
 
@@ -213,7 +213,7 @@ TEST_F(KrServerTest, SysAnswerListsConnectedRmsAfterItsDelay) {
     auto four = registered(4);
     QElapsedTimer clock;
     clock.start();
-    const auto answer = rmsim::QuerySys(kHost, server_->sysPort());
+    const auto answer = rm::QuerySys(kHost, server_->sysPort());
     const qint64 elapsed = clock.elapsed();
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QByteArray("\x01\x00\x00\x01\x00", 5));
@@ -230,7 +230,7 @@ TEST_F(KrServerTest, SysAnswerListsConnectedRmsAfterItsDelay) {
 // When the SYS listener goes away, kr_sys.log gets its closing line: every "CSysSocket" (the
 // listener and each connection) has its "~~~~CSysSocket".
 TEST_F(KrServerTest, SysJournalClosesEverySocketItOpened) {
-    ASSERT_TRUE(rmsim::QuerySys(kHost, server_->sysPort()));
+    ASSERT_TRUE(rm::QuerySys(kHost, server_->sysPort()));
     server_->stop();
     QFile log(dir_.filePath(QStringLiteral("kr_sys.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

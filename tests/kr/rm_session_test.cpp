@@ -10,7 +10,7 @@
 #include "kr/model/interpreter.h"
 #include "kr/net/protocol.h"
 #include "model_fixture.h"
-#include "tools/rm_sim/codogram_args.h"
+#include "rm/codogram_args.h"
 
 namespace kr {
 namespace {
@@ -69,8 +69,8 @@ SessionLimits FastTicks() {
 QByteArray FromRm(const QString& name, const QString& keys) {
     QString error;
     const QStringList list = keys.split(u' ', Qt::SkipEmptyParts);
-    const Codogram c = name == QLatin1String("settings") ? rmsim::BuildSettings(list, &error)
-                                                         : rmsim::BuildCommand(name, list, &error);
+    const Codogram c = name == QLatin1String("settings") ? rm::BuildSettings(list, &error)
+                                                         : rm::BuildCommand(name, list, &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     return EncodeCodogramBlock(c, kRmDirection);
 }

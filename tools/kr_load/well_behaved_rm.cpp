@@ -27,23 +27,25 @@ const ScriptStep kScript[] = {
 }  // namespace
 
 WellBehavedRm::WellBehavedRm(quint16 port, RmBehaviour behaviour, Traffic& traffic, QObject* parent)
-    : QObject(parent), port_(port), behaviour_(behaviour), traffic_(traffic), framer_(1 << 20) {
-    connect(&socket_, &QTcpSocket::readyRead, this, &WellBehavedRm::onReadyRead);
-    connect(&socket_, &QTcpSocket::disconnected, this, &WellBehavedRm::onDisconnected);
-    connect(&socket_, &QTcpSocket::errorOccurred, this, [this] {
-        if (socket_.state() != QAbstractSocket::ConnectedState) onDisconnected();
-    });
+    : QObject(parent),
+      port_(port),
+      behaviour_(behaviour),
+      traffic_(traffic),
+      connection_(nullptr, 1 << 20) {
+    connect(&connection_, &rm::RmConnection::registered, this, &WellBehavedRm::onRegistered);
+    connect(&connection_, &rm::RmConnection::payloadReceived, this, &WellBehavedRm::onPayload);
+    connect(&connection_, &rm::RmConnection::closed, this, &WellBehavedRm::onDisconnected);
 }
 
 void WellBehavedRm::start() {
-    socket_.connectToHost(QStringLiteral("127.0.0.1"), port_);
+    connection_.open(QStringLiteral("127.0.0.1"), port_, behaviour_.rm);
 }
 
 void WellBehavedRm::finish() {
     finished_ = true;
     sending_ = false;
     checker_.giveUp();
-    socket_.abort();
+    connection_.close();
 }
 
 void WellBehavedRm::onDisconnected() {
@@ -53,9 +55,12 @@ void WellBehavedRm::onDisconnected() {
     if (!registered_) Q_EMIT ready(false);
 }
 
-void WellBehavedRm::onReadyRead() {
-    framer_.feed(socket_.readAll());
-    while (framer_.hasPayload()) onPayload(framer_.takePayload());
+// KR's hello came and the RM hello went out.
+void WellBehavedRm::onRegistered() {
+    ++traffic_.blocksReceived;
+    ++traffic_.blocksSent;
+    traffic_.bytesSent += kr::kBlockHeaderBytes + kr::MakeRmHello(behaviour_.rm).size();
+    sendSettings(kModes[0]);
 }
 
 void WellBehavedRm::onPayload(const QByteArray& payload) {
@@ -72,10 +77,7 @@ void WellBehavedRm::onPayload(const QByteArray& payload) {
         return;
     }
     const QByteArray text = kr::PayloadText(payload);
-    if (text == kr::kKrHello) {
-        send(kr::EncodeBlock(kr::MakeRmHello(behaviour_.rm)), false);
-        sendSettings(kModes[0]);
-    } else if (text.startsWith("SYNC ")) {
+    if (text.startsWith("SYNC ")) {
         checker_.syncArrived();
         if (!registered_) {
             registered_ = true;
@@ -108,7 +110,11 @@ void WellBehavedRm::sendSettings(int mode) {
         checker_.expectRecord(*answer, NowMs());
     }
     ++settings_;
-    send(kr::EncodeCodogramBlock(settings, kr::kRmDirection), true);
+    const QByteArray block = kr::EncodeCodogramBlock(settings, kr::kRmDirection);
+    ++traffic_.blocksSent;
+    ++traffic_.codogramsSent;
+    traffic_.bytesSent += block.size();
+    connection_.sendBytes(block);
 }
 
 void WellBehavedRm::sendCommands() {
@@ -134,14 +140,7 @@ void WellBehavedRm::sendCommands() {
         blocks += kr::EncodeCodogramBlock(*command, kr::kRmDirection);
     }
     traffic_.bytesSent += blocks.size();
-    socket_.write(blocks);
-}
-
-void WellBehavedRm::send(const QByteArray& block, bool codogram) {
-    ++traffic_.blocksSent;
-    traffic_.codogramsSent += codogram;
-    traffic_.bytesSent += block.size();
-    socket_.write(block);
+    connection_.sendBytes(blocks);
 }
 
 }  // namespace krload

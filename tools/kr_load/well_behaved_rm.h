@@ -5,9 +5,8 @@
 #pragma once
 
 #include <QObject>
-#include <QTcpSocket>
 
-#include "kr/net/block_framer.h"
+#include "rm/rm_connection.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/tick_stats.h"
 #include "tools/kr_load/traffic.h"
@@ -46,19 +45,17 @@ Q_SIGNALS:
     void ready(bool registered);
 
 private:
-    void onReadyRead();
+    void onRegistered();
     void onPayload(const QByteArray& payload);
     void onMarker();
     void onDisconnected();
     void sendSettings(int mode);
     void sendCommands();
-    void send(const QByteArray& block, bool codogram);
 
     quint16 port_;
     RmBehaviour behaviour_;
     Traffic& traffic_;
-    QTcpSocket socket_;
-    kr::BlockFramer framer_;
+    rm::RmConnection connection_;
     AnswerChecker checker_;
     TickStats ticks_;
     bool registered_ = false;

@@ -10,9 +10,10 @@
 #include <QSocketNotifier>
 #include <cstdio>
 
-#include "tools/rm_sim/codogram_args.h"
-#include "tools/rm_sim/decoder.h"
-#include "tools/rm_sim/rm_client.h"
+#include "rm/codogram_args.h"
+#include "rm/decoder.h"
+#include "rm/rm_client.h"
+#include "rm/rm_connection.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ int Fail(const QString& message, int status = 1) {
     return status;
 }
 
-// "host:port" or "port" (local host).
-bool ParseAddress(const QString& text, QString& host, quint16& port) {
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    host = colon < 0 ? QStringLiteral("127.0.0.1") : text.left(colon);
-    bool ok = false;
-    const int value = text.mid(colon + 1).toInt(&ok);
-    port = quint16(value);
-    return ok && value > 0 && value < 65536 && !host.isEmpty();
-}
 
 // One codogram to send, as typed: "settings K=V ..." or "command NAME K=V ...".
 struct Action {
@@ -84,7 +76,7 @@ public:
     std::optional<kr::Codogram> build(const Action& action, QString* error) {
         QStringList words = action.keyValues;
         if (action.settings) {
-            const kr::Codogram c = rmsim::BuildSettings(words, error);
+            const kr::Codogram c = rm::BuildSettings(words, error);
             if (!error->isEmpty()) return std::nullopt;
             mode_ = QStringLiteral("mode=0");
             for (const QString& word : words) {
@@ -99,7 +91,7 @@ public:
         const bool hasMode = std::any_of(words.begin(), words.end(),
                                          [](const QString& w) { return w.startsWith(u"mode="); });
         if (!hasMode && !mode_.isEmpty()) words << mode_;
-        const kr::Codogram c = rmsim::BuildCommand(action.name, words, error);
+        const kr::Codogram c = rm::BuildCommand(action.name, words, error);
         if (!error->isEmpty()) {
             *error = action.name + QStringLiteral(": ") + *error;
             return std::nullopt;
@@ -112,14 +104,14 @@ private:
 };
 
 QString SentLine(const Action& action, const kr::Codogram& c, bool raw) {
-    const QString what = rmsim::DescribeCodogram(c, raw);
+    const QString what = rm::DescribeCodogram(c, raw);
     return action.settings ? QStringLiteral("sent ") + what
                            : QStringLiteral("sent %1 as %2").arg(action.name, what);
 }
 
 // One line typed in interactive mode: "settings K=V ...", "command NAME K=V ...",
 // "keep-going" or "quit". Returns false for "quit".
-bool RunTypedLine(rmsim::RmClient& client, Builder& builder, const QString& line, bool raw) {
+bool RunTypedLine(rm::RmClient& client, Builder& builder, const QString& line, bool raw) {
     QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) return true;
     const QString verb = words.takeFirst();
@@ -150,9 +142,9 @@ bool RunTypedLine(rmsim::RmClient& client, Builder& builder, const QString& line
 
 int AskSys(const QString& host, quint16 port) {
     QString error;
-    const auto answer = rmsim::QuerySys(host, port, 5000, &error);
+    const auto answer = rm::QuerySys(host, port, 5000, &error);
     if (!answer) return Fail(error);
-    Print(rmsim::DescribeSysAnswer(*answer));
+    Print(rm::DescribeSysAnswer(*answer));
     return 0;
 }
 
@@ -167,9 +159,9 @@ QString Description() {
                "Every codogram also takes wWcC=0|1 to set one raw bit (word W 0-3, character "
                "C 0-23). A command without mode= carries the mode of the last --settings.\n\n"
                "Settings keys:\n  ") +
-           rmsim::SettingsHelp().join(QStringLiteral("\n  ")) +
+           rm::SettingsHelp().join(QStringLiteral("\n  ")) +
            QStringLiteral("\n\nCommands (az in degrees, d in distance units 0-1638.2):\n  ") +
-           rmsim::CommandHelp().join(QStringLiteral("\n  ")) +
+           rm::CommandHelp().join(QStringLiteral("\n  ")) +
            QStringLiteral(
                "\nAny command also takes mode= and confirm=1 (also confirm the target being "
                "composed).\n\nExamples:\n"
@@ -220,7 +212,7 @@ int main(int argc, char** argv) {
     const QStringList positional = parser.positionalArguments();
     QString host;
     quint16 port = 0;
-    if (positional.size() != 1 || !ParseAddress(positional.first(), host, port)) {
+    if (positional.size() != 1 || !rm::ParseKrAddress(positional.first(), host, port)) {
         return Fail(QStringLiteral("expected one HOST:PORT; try 'rm-sim --help'"), 2);
     }
     if (parser.isSet(QStringLiteral("sys"))) return AskSys(host, port);
@@ -250,12 +242,12 @@ int main(int argc, char** argv) {
     const double seconds = parser.value(QStringLiteral("seconds")).toDouble();
     const int count = parser.value(QStringLiteral("count")).toInt();
 
-    rmsim::RmClient client;
+    rm::RmClient client;
     QString error;
     if (!client.connectTo(host, port, 5000, &error)) return Fail(error);
     const auto hello = client.readBlock(5000);
     if (!hello) return Fail(QStringLiteral("no hello from KR"));
-    Print(QStringLiteral("hello: ") + rmsim::DescribePayload(*hello, raw));
+    Print(QStringLiteral("hello: ") + rm::DescribePayload(*hello, raw));
 
     if (rm >= 0) {
         client.sendHello(rm);
@@ -291,7 +283,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    rmsim::BlockPrinter printer(raw);
+    rm::BlockPrinter printer(raw);
     const auto stamped = [&clock](const QString& line) {
         Print(QStringLiteral("%1.%2 %3")
                   .arg(clock.elapsed() / 1000)
@@ -313,7 +305,7 @@ int main(int argc, char** argv) {
         const auto payload = client.readBlock(int(std::min<qint64>(left, 500)));
         if (!payload) continue;
         ++received;
-        if (quiet && rmsim::IsRepeatedEveryTick(*payload)) continue;
+        if (quiet && rm::IsRepeatedEveryTick(*payload)) continue;
         for (const QString& line : printer.take(*payload)) stamped(line);
     }
     for (const QString& line : printer.flush()) stamped(line);

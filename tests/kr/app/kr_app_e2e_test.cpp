@@ -10,12 +10,12 @@
 #include "kr/app/server_dlg.h"
 #include "kr/server_state.h"
 #include "recording_sink.h"
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 namespace kr {
 namespace {
 
-std::vector<Codogram> ReadCodograms(rmsim::RmClient& rm, int count) {
+std::vector<Codogram> ReadCodograms(rm::RmClient& rm, int count) {
     std::vector<Codogram> out;
     while (int(out.size()) < count) {
         auto c = rm.readCodogram(5000);
@@ -39,11 +39,11 @@ TEST(KrAppEndToEnd, GenerateAndSendMapReachTheRm) {
     CServerDlg* dlg = app.mainDialog();
     dlg->show();
 
-    rmsim::RmClient rm;
+    rm::RmClient rm;
     QString error;
     ASSERT_TRUE(rm.connectAndRegister(QStringLiteral("127.0.0.1"), quint16(port), 2, 3000, &error))
         << error.toStdString();
-    auto sys = rmsim::QuerySys(QStringLiteral("127.0.0.1"), quint16(port + 1), 3000, &error);
+    auto sys = rm::QuerySys(QStringLiteral("127.0.0.1"), quint16(port + 1), 3000, &error);
     ASSERT_TRUE(sys) << error.toStdString();
     EXPECT_EQ(*sys, QByteArray("\0\1\0\0\0", 5));
 

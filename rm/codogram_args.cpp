@@ -1,4 +1,4 @@
-#include "tools/rm_sim/codogram_args.h"
+#include "rm/codogram_args.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 using kr::Codogram;
 
-namespace rmsim {
+namespace rm {
 namespace {
 
 struct RawBit {
@@ -153,4 +153,4 @@ QStringList CommandHelp() {
     return lines;
 }
 
-}  // namespace rmsim
+}  // namespace rm

@@ -1,12 +1,13 @@
-#include "tools/rm_sim/rm_client.h"
+#include "rm/rm_client.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include "kr/net/protocol.h"
+#include "rm/rm_connection.h"
 
-namespace rmsim {
+namespace rm {
 namespace {
 
 // Runs a local event loop until `socket` has news or the time is up.
@@ -132,11 +133,13 @@ bool RmClient::sendCodogram(const kr::Codogram& c) {
 bool RmClient::connectAndRegister(const QString& host, quint16 port, int rm, int timeoutMs,
                                   QString* error) {
     if (!connectTo(host, port, timeoutMs, error)) return false;
-    if (!readHello(timeoutMs)) {
+    const auto hello = readBlock(timeoutMs);
+    const auto answer = hello ? HelloAnswer(*hello, rm) : std::nullopt;
+    if (!answer) {
         if (error) *error = QStringLiteral("no KR hello from %1:%2").arg(host).arg(port);
         return false;
     }
-    return sendHello(rm);
+    return sendBytes(*answer);
 }
 
 std::optional<QByteArray> QuerySys(const QString& host, quint16 port, int timeoutMs,
@@ -156,4 +159,4 @@ std::optional<QByteArray> QuerySys(const QString& host, quint16 port, int timeou
     return socket.read(kr::kSysAnswerBytes);
 }
 
-}  // namespace rmsim
+}  // namespace rm

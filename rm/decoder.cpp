@@ -1,37 +1,45 @@
-#include "tools/rm_sim/decoder.h"
+#include "rm/decoder.h"
 
 #include <QRegularExpression>
 #include <cmath>
 
 #include "kr/codogram/fields.h"
 #include "kr/codogram/rm_codograms.h"
+#include "kr/model/interpreter.h"
 #include "kr/net/protocol.h"
 
 using kr::Codogram;
 using kr::ReadField;
 
-namespace rmsim {
+namespace rm {
 namespace {
 
 // The ten characters of a text codogram, by slot: word and first character.
 constexpr int kTextSlots[10][2] = {{1, 0}, {2, 0},  {3, 0}, {3, 8},  {3, 16},
                                    {1, 8}, {1, 16}, {2, 8}, {2, 16}, {0, 16}};
 
-// Point texts that KR sends: the command answers and the echoes' age marks.
-constexpr uint8_t kCarriedOut = 0x17;
-constexpr uint8_t kRefused = 0x0A;
+// The echo character of a point's text; the second character shows the age.
 constexpr uint8_t kEcho = 0x62;
+struct AgeMark {
+    uint8_t mark;
+    EchoAge age;
+    const char* text;
+};
+constexpr AgeMark kAgeMarks[] = {
+    {0x00, EchoAge::Young, "age below 4"}, {0x0B, EchoAge::Four, "age 4"},
+    {0x13, EchoAge::FiveSix, "age 5-6"},   {0x1E, EchoAge::Seven, "age 7"},
+    {0x0D, EchoAge::NoOwner, "no owner"},
+};
 
 // The deletion marker of a target: distance 666.0, azimuth 13.0.
 constexpr double kDeletedDistance = 666.0;
 constexpr double kDeletedAzimuth = 13.0;
 
-QByteArray TextChars(const Codogram& c) {
-    QByteArray chars;
-    for (const auto& slot : kTextSlots) {
-        chars.append(char(ReadField(c, slot[0], slot[1], slot[1] + 7)));
+bool OnlyFirstChars(const std::array<uint8_t, 5>& chars, int used) {
+    for (int i = used; i < 5; ++i) {
+        if (chars[i] != 0) return false;
     }
-    return chars;
+    return true;
 }
 
 QString Hex(uint8_t byte) {
@@ -46,10 +54,9 @@ QString PolarText(const Codogram& c) {
     return PolarText(kr::ReadPolar(c));
 }
 
-// Word 0 char 5 chooses the form of a point position.
 QString PositionText(const Codogram& c) {
-    if (c.isSet(0, 5)) return PolarText(c);
-    const kr::CartesianPosition p = kr::ReadCartesian(c);
+    const Position p = ReadPosition(c);
+    if (p.polar) return PolarText({p.azimuth, p.distance});
     return QStringLiteral("x %1, y %2").arg(p.x, 0, 'f', 1).arg(p.y, 0, 'f', 1);
 }
 
@@ -61,38 +68,156 @@ QString Addressed(const Codogram& c) {
     return rms.isEmpty() ? QStringLiteral("no RM") : QStringLiteral("RM ") + rms.join(u',');
 }
 
-// Type 14: 0x0F, space, 0x17, space, then per RM 1-5 its number (connected) or the number
-// plus 64 (not), then a space. Empty when the bytes do not follow that form.
 QString StationsText(const QByteArray& chars) {
-    if (!chars.startsWith(QByteArray("\x0F\x20\x17\x20", 4)) || chars[9] != ' ') return {};
-    QStringList connected;
+    const auto connected = ConnectedRms(chars);
+    if (!connected) return {};
+    QStringList rms;
     for (int rm = 1; rm <= 5; ++rm) {
-        const int byte = uint8_t(chars[3 + rm]);
-        if (byte == rm) {
-            connected << QString::number(rm);
-        } else if (byte != rm + 64) {
-            return {};
-        }
+        if ((*connected)[rm - 1]) rms << QString::number(rm);
     }
     return QStringLiteral("connected RMs: ") +
-           (connected.isEmpty() ? QStringLiteral("none") : connected.join(u' '));
+           (rms.isEmpty() ? QStringLiteral("none") : rms.join(u' '));
 }
 
-// Type 15: ten digits of hours (6), minutes (2) and seconds (2), '0' written as 10.
 QString UptimeText(const QByteArray& chars) {
-    QString digits;
-    for (char ch : chars) {
-        const int v = uint8_t(ch);
-        if (v < 1 || v > 10) return {};
-        digits += QChar(u'0' + v % 10);
-    }
+    const auto seconds = UptimeSeconds(chars);
+    if (!seconds) return {};
     return QStringLiteral("KR running for %1:%2:%3")
-        .arg(digits.left(6).toInt())
-        .arg(digits.mid(6, 2), digits.mid(8, 2));
+        .arg(*seconds / 3600)
+        .arg(*seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(*seconds % 60, 2, 10, QLatin1Char('0'));
 }
+
+}  // namespace
+
+Position FromPolar(double azimuth, double distance) {
+    const double a = azimuth * M_PI / 180;
+    return {true, azimuth, distance, std::cos(a) * distance, std::sin(a) * distance};
+}
+
+Position ReadPosition(const Codogram& c) {
+    if (c.isSet(0, 5)) {
+        const kr::PolarPosition p = kr::ReadPolar(c);
+        return FromPolar(p.azimuth, p.distance);
+    }
+    const kr::CartesianPosition xy = kr::ReadCartesian(c);
+    double azimuth = std::atan2(xy.y, xy.x) * 180 / M_PI;
+    if (azimuth < 0) azimuth += 360;
+    return {false, azimuth, std::hypot(xy.x, xy.y), xy.x, xy.y};
+}
+
+std::optional<bool> AnswerOf(const Codogram& c) {
+    if (kr::GetKind(c) != kr::kPoint) return std::nullopt;
+    const std::array<uint8_t, 5> chars = kr::ReadPointChars(c);
+    if (!OnlyFirstChars(chars, 1)) return std::nullopt;
+    if (chars[0] == kr::kCarriedOut) return true;
+    if (chars[0] == kr::kRefused) return false;
+    return std::nullopt;
+}
+
+std::optional<EchoAge> EchoAgeOf(const Codogram& c) {
+    if (kr::GetKind(c) != kr::kPoint) return std::nullopt;
+    const std::array<uint8_t, 5> chars = kr::ReadPointChars(c);
+    if (chars[0] != kEcho || !OnlyFirstChars(chars, 2)) return std::nullopt;
+    for (const AgeMark& m : kAgeMarks) {
+        if (m.mark == chars[1]) return m.age;
+    }
+    return EchoAge::Unknown;
+}
+
+TargetReport ReadTarget(const Codogram& c) {
+    TargetReport t;
+    t.number = int(ReadField(c, 0, 20, 23));
+    t.at = kr::ReadPolar(c);
+    t.marked = c.isSet(0, 0);
+    t.deleted = std::fabs(t.at.distance - kDeletedDistance) < kr::kDistanceStep / 2 &&
+                std::fabs(t.at.azimuth - kDeletedAzimuth) < kr::kAzimuthStep / 2;
+    t.speedCode = int(ReadField(c, 3, 8, 10));
+    t.kindCode = int(ReadField(c, 2, 0, 2));
+    return t;
+}
+
+// |cos| as k steps of 1/128 plus f of 1/2048 (word 3 chars 1-7 and 20-23), |sin| in 1/2048
+// (chars 9-19), the signs in chars 0 and 8; the length as L1 steps of 6.4 (word 1 chars 0-7)
+// plus L2 of 0.1 (word 2 chars 0-5).
+LineReport ReadLine(const Codogram& c) {
+    const double cosine = (c.isSet(3, 0) ? -1 : 1) *
+                          (ReadField(c, 3, 1, 7) / 128.0 + ReadField(c, 3, 20, 23) / 2048.0);
+    const double sine = (c.isSet(3, 8) ? -1 : 1) * (ReadField(c, 3, 9, 19) / 2048.0);
+    LineReport line;
+    line.start = ReadPosition(c);
+    line.heading = std::atan2(sine, cosine) * 180 / M_PI;
+    if (line.heading < 0) line.heading += 360;
+    line.length = ReadField(c, 1, 0, 7) * 6.4 + ReadField(c, 2, 0, 5) * 0.1;
+    line.type = int(ReadField(c, 0, 0, 4));
+    line.lighting = c.isSet(0, 7);
+    return line;
+}
+
+int TextType(const Codogram& c) {
+    return int(ReadField(c, 0, 0, 4));
+}
+
+QByteArray TextChars(const Codogram& c) {
+    QByteArray chars;
+    for (const auto& slot : kTextSlots) {
+        chars.append(char(ReadField(c, slot[0], slot[1], slot[1] + 7)));
+    }
+    return chars;
+}
+
+// 0x0F, space, 0x17, space, then per RM 1-5 its number (connected) or the number plus 64
+// (not), then a space.
+std::optional<std::array<bool, 5>> ConnectedRms(const QByteArray& chars) {
+    if (chars.size() != 10 || !chars.startsWith(QByteArray("\x0F\x20\x17\x20", 4)) ||
+        chars[9] != ' ') {
+        return std::nullopt;
+    }
+    std::array<bool, 5> connected{};
+    for (int rm = 1; rm <= 5; ++rm) {
+        const int byte = uint8_t(chars[3 + rm]);
+        if (byte != rm && byte != rm + 64) return std::nullopt;
+        connected[rm - 1] = byte == rm;
+    }
+    return connected;
+}
+
+// Ten digits of hours (6), minutes (2) and seconds (2), '0' written as 10.
+std::optional<qint64> UptimeSeconds(const QByteArray& chars) {
+    if (chars.size() != 10) return std::nullopt;
+    qint64 digits[10];
+    for (int i = 0; i < 10; ++i) {
+        const int v = uint8_t(chars[i]);
+        if (v < 1 || v > 10) return std::nullopt;
+        digits[i] = v % 10;
+    }
+    qint64 hours = 0;
+    for (int i = 0; i < 6; ++i) hours = hours * 10 + digits[i];
+    return hours * 3600 + (digits[6] * 10 + digits[7]) * 60 + digits[8] * 10 + digits[9];
+}
+
+std::optional<std::array<int, 4>> ParseSync(const QByteArray& payload) {
+    static const QRegularExpression sync(
+        QStringLiteral("^SYNC (-?\\d{1,9}) (-?\\d{1,9}) (-?\\d{1,9}) (-?\\d{1,9})$"));
+    const QByteArray text = kr::PayloadText(payload);
+    if (text.size() + 1 != payload.size()) return std::nullopt;
+    const auto match = sync.match(QString::fromLatin1(text));
+    if (!match.hasMatch()) return std::nullopt;
+    return std::array<int, 4>{match.captured(1).toInt(), match.captured(2).toInt(),
+                              match.captured(3).toInt(), match.captured(4).toInt()};
+}
+
+std::optional<Codogram> DecodeEitherDirection(const QByteArray& payload) {
+    for (const char* direction : {kr::kKrDirection, kr::kRmDirection}) {
+        if (auto c = kr::DecodeCodogramPayload(payload, direction)) return c;
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 QString TextDetails(const Codogram& c) {
-    const int type = int(ReadField(c, 0, 0, 4));
+    const int type = TextType(c);
     const QByteArray chars = TextChars(c);
     QString decoded;
     if (type == 14) decoded = StationsText(chars);
@@ -101,37 +226,22 @@ QString TextDetails(const Codogram& c) {
     return QStringLiteral("type %1 to %2: %3").arg(type).arg(Addressed(c), decoded);
 }
 
-QString EchoAge(uint8_t mark) {
-    switch (mark) {
-        case 0:
-            return QStringLiteral("age below 4");
-        case 0x0B:
-            return QStringLiteral("age 4");
-        case 0x13:
-            return QStringLiteral("age 5-6");
-        case 0x1E:
-            return QStringLiteral("age 7");
-        case 0x0D:
-            return QStringLiteral("no owner");
-        default:
-            return QStringLiteral("unknown age mark");
-    }
-}
-
 QString PointDetails(const Codogram& c) {
-    const std::array<uint8_t, 5> chars = kr::ReadPointChars(c);
-    const bool oneChar = chars[1] == 0 && chars[2] == 0 && chars[3] == 0 && chars[4] == 0;
-    if (oneChar && (chars[0] == kCarriedOut || chars[0] == kRefused)) {
+    if (const auto answer = AnswerOf(c)) {
         return QStringLiteral("answer %1 (%2) at %3")
-            .arg(chars[0] == kCarriedOut ? QStringLiteral("\"carried out\"")
-                                         : QStringLiteral("\"refused\""),
-                 Hex(chars[0]), PositionText(c));
+            .arg(*answer ? QStringLiteral("\"carried out\"") : QStringLiteral("\"refused\""),
+                 Hex(*answer ? kr::kCarriedOut : kr::kRefused), PositionText(c));
     }
-    if (chars[0] == kEcho && chars[2] == 0 && chars[3] == 0 && chars[4] == 0) {
+    const std::array<uint8_t, 5> chars = kr::ReadPointChars(c);
+    if (const auto age = EchoAgeOf(c)) {
         QString mark = Hex(chars[0]);
         if (chars[1]) mark += u' ' + Hex(chars[1]);
+        const char* text = "unknown age mark";
+        for (const AgeMark& m : kAgeMarks) {
+            if (m.age == *age) text = m.text;
+        }
         return QStringLiteral("echo at %1, age text %2 (%3)")
-            .arg(PositionText(c), mark, EchoAge(chars[1]));
+            .arg(PositionText(c), mark, QLatin1String(text));
     }
     const QByteArray text(reinterpret_cast<const char*>(chars.data()), int(chars.size()));
     return QStringLiteral("%1, rotation %2, large %3, flag %4, \"%5\"")
@@ -143,17 +253,15 @@ QString PointDetails(const Codogram& c) {
 }
 
 QString TargetDetails(const Codogram& c) {
-    const kr::PolarPosition p = kr::ReadPolar(c);
-    const int number = int(ReadField(c, 0, 20, 23));
-    if (std::fabs(p.distance - kDeletedDistance) < kr::kDistanceStep / 2 &&
-        std::fabs(p.azimuth - kDeletedAzimuth) < kr::kAzimuthStep / 2) {
-        return QStringLiteral("target %1 deleted (marker at %2)").arg(number).arg(PolarText(p));
+    const TargetReport t = ReadTarget(c);
+    if (t.deleted) {
+        return QStringLiteral("target %1 deleted (marker at %2)").arg(t.number).arg(PolarText(t.at));
     }
     return QStringLiteral("target %1 at %2%3, speed class %4, kind code %5")
-        .arg(number)
-        .arg(PolarText(p), c.isSet(0, 0) ? QStringLiteral(", marked") : QString())
-        .arg(ReadField(c, 3, 8, 10) * 1.6)
-        .arg(ReadField(c, 2, 0, 2));
+        .arg(t.number)
+        .arg(PolarText(t.at), t.marked ? QStringLiteral(", marked") : QString())
+        .arg(t.speedCode * 1.6)
+        .arg(t.kindCode);
 }
 
 QString SettingsDetails(const Codogram& c) {
@@ -190,22 +298,14 @@ QString CommandDetails(const Codogram& c) {
         .arg(flags.isEmpty() ? QStringLiteral("none") : flags.join(u' '));
 }
 
-// Heading and length back from the line fields: |cos| as k steps of 1/128 plus f of 1/2048
-// (word 3 chars 1-7 and 20-23), |sin| in 1/2048 (chars 9-19), the signs in chars 0 and 8;
-// the length as L1 steps of 6.4 (word 1 chars 0-7) plus L2 of 0.1 (word 2 chars 0-5).
 QString LineDetails(const Codogram& c) {
-    const double cosine = (c.isSet(3, 0) ? -1 : 1) *
-                          (ReadField(c, 3, 1, 7) / 128.0 + ReadField(c, 3, 20, 23) / 2048.0);
-    const double sine = (c.isSet(3, 8) ? -1 : 1) * (ReadField(c, 3, 9, 19) / 2048.0);
-    double heading = std::atan2(sine, cosine) * 180 / M_PI;
-    if (heading < 0) heading += 360;
-    const double length = ReadField(c, 1, 0, 7) * 6.4 + ReadField(c, 2, 0, 5) * 0.1;
+    const LineReport line = ReadLine(c);
     return QStringLiteral("start %1, heading %2, length %3, type %4, lighting %5")
         .arg(PositionText(c))
-        .arg(heading, 0, 'f', 1)
-        .arg(length, 0, 'f', 1)
-        .arg(ReadField(c, 0, 0, 4))
-        .arg(c.isSet(0, 7));
+        .arg(line.heading, 0, 'f', 1)
+        .arg(line.length, 0, 'f', 1)
+        .arg(line.type)
+        .arg(line.lighting);
 }
 
 QString Details(const Codogram& c, int kind) {
@@ -232,13 +332,6 @@ QString Details(const Codogram& c, int kind) {
         default:
             return QString();
     }
-}
-
-std::optional<Codogram> DecodeEitherDirection(const QByteArray& payload) {
-    for (const char* direction : {kr::kKrDirection, kr::kRmDirection}) {
-        if (auto c = kr::DecodeCodogramPayload(payload, direction)) return c;
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -280,13 +373,12 @@ QString DescribeCodogram(const Codogram& c, bool rawBits) {
 
 QString DescribePayload(const QByteArray& payload, bool rawBits) {
     if (auto c = DecodeEitherDirection(payload)) return DescribeCodogram(*c, rawBits);
-    static const QRegularExpression sync(
-        QStringLiteral("^SYNC (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)$"));
-    const QByteArray text = kr::PayloadText(payload);
-    const auto match = sync.match(QString::fromLatin1(text));
-    if (match.hasMatch() && text.size() + 1 == payload.size()) {
+    if (const auto sync = ParseSync(payload)) {
         return QStringLiteral("SYNC: sweep angle plus the offsets of RMs 1-4: %1 %2 %3 %4")
-            .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(4));
+            .arg((*sync)[0])
+            .arg((*sync)[1])
+            .arg((*sync)[2])
+            .arg((*sync)[3]);
     }
     return QStringLiteral("text \"%1\" (%2 bytes)").arg(Escape(payload)).arg(payload.size());
 }
@@ -295,7 +387,7 @@ bool IsRepeatedEveryTick(const QByteArray& payload) {
     const std::optional<Codogram> c = DecodeEitherDirection(payload);
     if (!c) return false;
     const int kind = kr::GetKind(*c);
-    const auto type = ReadField(*c, 0, 0, 4);
+    const int type = TextType(*c);
     return (kind >= kr::kEndOfCycle && kind <= kr::kMode3Marker) ||
            (kind == kr::kText && type >= 11 && type <= 15);
 }
@@ -353,4 +445,4 @@ QStringList BlockPrinter::flush() {
     return {line};
 }
 
-}  // namespace rmsim
+}  // namespace rm

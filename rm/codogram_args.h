@@ -10,7 +10,7 @@
 
 #include "kr/codogram/codogram.h"
 
-namespace rmsim {
+namespace rm {
 
 // A settings codogram (kind 1). Keys: mode (0, 1, 3, 4), a (option A 0-5), b (option B
 // 1-3), c (option C 0-3, 5), group (target group 0-5), station (0-15), scale (100, 200, 400,
@@ -27,4 +27,4 @@ kr::Codogram BuildCommand(const QString& name, const QStringList& keyValues, QSt
 QStringList SettingsHelp();
 QStringList CommandHelp();
 
-}  // namespace rmsim
+}  // namespace rm

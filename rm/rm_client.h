@@ -1,7 +1,8 @@
-// An RM workstation's side of the KR protocol, for rm-sim and the end-to-end tests: connect,
-// read the hello, register as RM n, send settings, commands, "Oh, keep going!" or any bytes,
-// and receive complete blocks. The waits run a local event loop, so a server living in the
-// same thread keeps working meanwhile. Use from one thread.
+// The blocking side of an RM's connection, for rm-sim and the end-to-end tests: connect, read
+// the hello, register as RM n (with the same hello answer as RmConnection), send settings,
+// commands, "Oh, keep going!" or any bytes, and receive complete blocks when asked; the
+// socket stays reachable for tests of raw bytes. The waits run a local event loop, so a
+// server living in the same thread keeps working meanwhile. Use from one thread.
 #pragma once
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 #include "kr/codogram/codogram.h"
 #include "kr/net/block_framer.h"
 
-namespace rmsim {
+namespace rm {
 
 class RmClient {
 public:
@@ -60,4 +61,4 @@ private:
 std::optional<QByteArray> QuerySys(const QString& host, quint16 port, int timeoutMs = 3000,
                                    QString* error = nullptr);
 
-}  // namespace rmsim
+}  // namespace rm

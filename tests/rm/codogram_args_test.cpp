@@ -1,4 +1,4 @@
-// rm-sim's codogram builders and decoder: what an operator types is what goes on the wire,
+// The RM library's codogram builders and decoder: what an operator types is what goes on the wire,
 // and what KR's own builders make reads back as the operator expects.
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include "kr/model/zones.h"
 #include "kr/net/protocol.h"
 #include "kr/net/tick_texts.h"
-#include "tools/rm_sim/codogram_args.h"
-#include "tools/rm_sim/decoder.h"
+#include "rm/codogram_args.h"
+#include "rm/decoder.h"
 
-namespace rmsim {
+namespace rm {
 namespace {
 
 QStringList Words(const char* text) {
@@ -207,4 +207,4 @@ TEST(DecoderTest, SyncTextsAndSysAnswers) {
 }
 
 }  // namespace
-}  // namespace rmsim
+}  // namespace rm

@@ -1,0 +1,99 @@
+// rm-scope's main window: one RM's connection to KR, its scene on the scope, the side panel
+// of settings and actions, a tool bar (mouse tool, range) and a status bar (connection, RM
+// number, KR's running time, the connected RMs, the last SYNC line, the last answer). It
+// reconnects by itself after KR goes away, with a pause that grows to a cap, and sends its
+// settings again on every registration. Every operator action is built by KR's command
+// builder (kr/codogram/command_builder.h), the one rm-sim uses. Main thread only.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTimer>
+#include <optional>
+
+#include "kr/codogram/command_builder.h"
+#include "rm/rm_connection.h"
+#include "rm/scene.h"
+#include "rm/scope/target_dialog.h"
+
+class QComboBox;
+class QLabel;
+
+namespace rm {
+
+class ControlPanel;
+class ScopeView;
+
+struct ScopeOptions {
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 2049;
+    int rm = 1;
+    kr::SettingsFields settings;  // sent on every registration
+    bool takeMap = false;         // also choose this RM for the map
+    double range = 1638.2;        // distance at the scope's edge
+};
+
+class ScopeWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ScopeWindow(const ScopeOptions& options, QWidget* parent = nullptr);
+
+    // Connects (and keeps reconnecting).
+    void start();
+
+    // Operator actions, as the panel, the mouse and the menus call them.
+    void applySettings(const kr::SettingsFields& settings);
+    // Builds the named command with the current mode and sends it; false when it cannot be
+    // built or sent (the status bar says why).
+    bool sendCommand(const QString& name, kr::CommandArgs args);
+    void composeTarget(const Position& at, const TargetForm& form);
+    void changeTarget(int number, const TargetForm& form);
+    void drawZone(const Position& from, const Position& to);
+
+    Scene& scene() { return scene_; }
+    ScopeView* view() { return view_; }
+    ControlPanel* panel() { return panel_; }
+    RmConnection& connection() { return connection_; }
+    qint64 now() const { return clock_.elapsed(); }
+
+    // Tests answer the target form themselves; without this the dialog is shown.
+    std::function<std::optional<TargetForm>(const TargetForm&, bool editing)> askTarget;
+
+private:
+    void buildToolBar();
+    void buildStatusBar();
+    void onRegistered();
+    void onPayload(const QByteArray& payload);
+    void onClosed(const QString& reason);
+    void onSceneChanged(unsigned changes);
+    void updateStatus();
+    void say(const QString& text);
+    bool ensureOptionC(int optionC);
+    std::optional<TargetForm> targetForm(const TargetForm& initial, bool editing);
+    kr::CommandArgs at(const Position& p) const;
+
+    ScopeOptions options_;
+    kr::SettingsFields applied_;
+    RmConnection connection_;
+    Scene scene_;
+    QElapsedTimer clock_;
+    ScopeView* view_;
+    ControlPanel* panel_;
+    QComboBox* range_ = nullptr;
+    QTimer ageing_;
+    QTimer reconnect_;
+    QTimer silence_;
+    int failures_ = 0;
+    qint64 lastBlockMs_ = -1;
+    qint64 registeredMs_ = 0;
+    QString connectionText_;
+    QLabel* connectionLabel_ = nullptr;
+    QLabel* rmLabel_ = nullptr;
+    QLabel* uptimeLabel_ = nullptr;
+    QLabel* rmsLabel_ = nullptr;
+    QLabel* syncLabel_ = nullptr;
+    QLabel* answerLabel_ = nullptr;
+    QLabel* cursorLabel_ = nullptr;
+};
+
+}  // namespace rm

@@ -1,0 +1,135 @@
+// The scope painted offscreen into an image: a target, a map line, an echo and the sweep are
+// drawn where the scene has them (and nothing where it has nothing); the screen mapping puts
+// north at the top with azimuth clockwise; the drawing follows the range and the widget's
+// shape.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "kr/codogram/fields.h"
+#include "kr/model/target.h"
+#include "kr/net/protocol.h"
+#include "rm/scope/scope_view.h"
+
+namespace rm {
+namespace {
+
+// The brightest value of one colour channel within `radius` pixels of `at`.
+int Near(const QImage& image, QPointF at, int (*channel)(QRgb), int radius = 2) {
+    int best = 0;
+    for (int dx = -radius; dx <= radius; ++dx) {
+        for (int dy = -radius; dy <= radius; ++dy) {
+            const QPoint p = at.toPoint() + QPoint(dx, dy);
+            if (image.rect().contains(p)) best = std::max(best, channel(image.pixel(p)));
+        }
+    }
+    return best;
+}
+
+int GreenNear(const QImage& image, QPointF at, int radius = 2) {
+    return Near(image, at, qGreen, radius);
+}
+
+class ScopeViewTest : public ::testing::Test {
+protected:
+    ScopeViewTest() : view_(scene_, [this] { return now_; }) { view_.resize(600, 500); }
+
+    QImage paint() {
+        QImage image(view_.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        view_.paintScope(painter, image.rect());
+        return image;
+    }
+    void apply(const kr::Codogram& c) { scene_.apply(kr::EncodeCodogramPayload(c), now_); }
+
+    Scene scene_;
+    qint64 now_ = 0;
+    ScopeView view_;
+};
+
+TEST_F(ScopeViewTest, NorthIsUpAzimuthClockwiseAndTheScopeKeepsItsAspect) {
+    view_.setRange(1000);
+    paint();  // lays the scope out: 500 high, so the radius is 250 less the margin
+    const QPointF centre(300, 250);
+    EXPECT_EQ(view_.toScreen(0, 0), centre);
+    const QPointF north = view_.toScreen(1000, 0), east = view_.toScreen(0, 1000);
+    EXPECT_NEAR(north.x(), 300, 1e-9);
+    EXPECT_LT(north.y(), 30);
+    EXPECT_NEAR(east.y(), 250, 1e-9);
+    EXPECT_NEAR(east.x() - 300, 250 - north.y(), 1e-9);  // round, not stretched
+    const Position back = view_.fromScreen(view_.toScreen(FromPolar(135, 600).x, FromPolar(135, 600).y));
+    EXPECT_NEAR(back.azimuth, 135, 1e-9);
+    EXPECT_NEAR(back.distance, 600, 1e-9);
+}
+
+TEST_F(ScopeViewTest, TargetMapLineEchoAndSweepAreDrawnWhereTheSceneHasThem) {
+    view_.setRange(1000);
+    apply(kr::MakeLineCodogram(270, 500, 0, 400, 1, 0, true, kr::kPolarForm));  // west, north
+    apply(kr::MakeMarkerCodogram(kr::kEndOfCycle, 1));
+    kr::Target t;
+    t.number = 9;
+    t.azimuth = 135;
+    t.distance = 600;
+    t.marked = true;
+    t.speedClass = 1.6;
+    apply(kr::MakeTargetCodogram(t, 1, true));
+    apply(kr::MakePointCodogram(200, 700, {0x62}, 1, 0, false, false, kr::kPolarForm));
+    scene_.apply(QByteArray("SYNC 120 0 0 0", 15), now_);  // sweep line at 60
+    ASSERT_EQ(scene_.lines().size(), 1u);
+    const QImage image = paint();
+
+    const SceneLine& l = scene_.lines()[0];
+    const QPointF lineMiddle = (view_.toScreen(l.x1, l.y1) + view_.toScreen(l.x2, l.y2)) / 2;
+    EXPECT_GT(GreenNear(image, lineMiddle), 150);
+    const QPointF target = view_.toScreen(scene_.targets().at(9).at.x, scene_.targets().at(9).at.y);
+    EXPECT_GT(GreenNear(image, target, 7), 220);
+    EXPECT_GT(Near(image, target, qRed, 7), 200);    // pale, not phosphor green
+    EXPECT_GT(GreenNear(image, target, 1), 100);     // marked: filled
+    const SceneEcho& echo = *scene_.echoes().begin();
+    EXPECT_GT(GreenNear(image, view_.toScreen(echo.at.x, echo.at.y)), 200);
+    const Position onSweep = FromPolar(60, 700);
+    EXPECT_GT(GreenNear(image, view_.toScreen(onSweep.x, onSweep.y)), 200);
+
+    // Where the scene has nothing the scope stays dark: mirrored places and the sweep's front.
+    const Position empty[] = {FromPolar(315, 600), FromPolar(100, 620), FromPolar(240, 380)};
+    for (const Position& p : empty) EXPECT_LT(GreenNear(image, view_.toScreen(p.x, p.y)), 80);
+
+    // Two seconds later the sweep has turned 72 degrees on.
+    now_ = 2000;
+    const QImage later = paint();
+    const Position turned = FromPolar(132, 700);
+    EXPECT_GT(GreenNear(later, view_.toScreen(turned.x, turned.y)), 200);
+}
+
+TEST_F(ScopeViewTest, ZoneOutlineAndTestPatternFollowTheRange) {
+    apply(kr::MakeMarkerCodogram(kr::kZoneDisplay, 1));
+    kr::Codogram start = kr::MakeMarkerCodogram(kr::kZoneStart, 1);
+    kr::WritePosition(start, 90 + 90, 100, kr::kPolarForm);  // the outline comes turned by 90
+    kr::Codogram end = kr::MakeMarkerCodogram(kr::kZoneEnd, 1);
+    kr::WritePosition(end, 90 + 120, 200, kr::kPolarForm);
+    apply(start);
+    apply(end);
+    ASSERT_EQ(scene_.zones().size(), 1u);
+    view_.setRange(200);
+    QImage image = paint();
+    const Position farEdge = FromPolar(105, 200), inside = FromPolar(105, 160);
+    EXPECT_GT(qBlue(image.pixel(view_.toScreen(farEdge.x, farEdge.y).toPoint())) +
+                  qBlue(image.pixel(view_.toScreen(farEdge.x, farEdge.y).toPoint() + QPoint(0, 1))),
+              120);
+    const int fill = qBlue(image.pixel(view_.toScreen(inside.x, inside.y).toPoint()));
+    const Position outside = FromPolar(285, 160);
+    EXPECT_GT(fill, qBlue(image.pixel(view_.toScreen(outside.x, outside.y).toPoint())));
+
+    // The test pattern of mode 4: a spoke along azimuth 0.
+    apply(kr::MakeLineCodogram(0, 0, 0, 1600, 1, 0, false, kr::kPolarForm));
+    apply(kr::MakeMarkerCodogram(kr::kMode4Marker, 1));
+    view_.sceneChanged(Scene::kTestChanged);
+    view_.setRange(1638.2);
+    image = paint();
+    const QPointF spoke = view_.toScreen(800, 0);
+    EXPECT_GT(qRed(image.pixel(spoke.toPoint())), 150);  // yellow, beside the green map
+}
+
+}  // namespace
+}  // namespace rm
