@@ -6,11 +6,13 @@
 
 namespace kr {
 
+struct KrServerOptions;
+
 // Writes one log line to stderr (thread-safe); multi-line messages become one line.
 void LogToStderr(bool error, const QString& text);
 
 // Needs a QCoreApplication. Returns the process exit status: 0 after a signal, 1 when a port
 // cannot be bound.
-int RunHeadless(quint16 port);
+int RunHeadless(quint16 port, const KrServerOptions& options);
 
 }  // namespace kr

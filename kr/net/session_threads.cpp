@@ -110,6 +110,7 @@ public:
                    setup.limits) {
         QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
             session_.receive(socket_.readAll());
+            reportRegistration();
             closeIfAsked();
         });
         tickTimer_.setTimerType(Qt::PreciseTimer);
@@ -131,6 +132,11 @@ protected:
     bool greeted() const override { return session_.registered(); }
 
 private:
+    void reportRegistration() {
+        if (reported_ || !session_.registered()) return;
+        reported_ = true;
+        if (setup_.registered) setup_.registered();
+    }
     void closeIfAsked() {
         if (!session_.wantsClose()) return;
         tickTimer_.stop();
@@ -143,6 +149,7 @@ private:
 
     RmSession session_;
     QTimer tickTimer_;
+    bool reported_ = false;
 };
 
 // One SYS connection: every complete block is a request, answered 300 ms later with the

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         SessionLimits limits;
         limits.helloTimeoutMs = 400;
-        limits.maxConnections = 6;
+        limits.unregisteredPerAddress = 3;
         limits.maxUnsentBytes = 64 * 1024;
         startServer(limits);
     }
