@@ -89,6 +89,7 @@ void IdleFlood::open(Slot& slot) {
     connect(socket, &QTcpSocket::errorOccurred, this, [this, &slot] { judge(slot); });
     const quint16 port = slot.port == Port::Rm ? rmPort_ : quint16(rmPort_ + 1);
     ConnectFrom(*socket, kFlooder, kServer, port, [this, &slot](bool connected) {
+        if (slot.judged) return;  // the run ended first
         if (!connected) {
             ++counts_.refusedAtOnce;  // reset before the handshake was over
             judge(slot);
@@ -208,7 +209,7 @@ void IdleFlood::stop() {
         slot->judged = true;
         --counts_.open;
         ++(overdue ? counts_.wrong : counts_.unjudged);
-        slot->socket->abort();
+        slot->socket.release()->deleteLater();
     }
     Q_EMIT finished();
 }
