@@ -14,9 +14,9 @@ namespace {
 const QHostAddress kFlooder(QStringLiteral("127.0.0.2"));
 const QHostAddress kServer(QStringLiteral("127.0.0.1"));
 
-constexpr int kRampStepMs = 3;  // between the first connections of the flood
-constexpr int kReopenMs = 250;  // after the server closed one (plus up to as much again)
-constexpr int kRefusedWithinMs = 1000;
+constexpr int kRampStepMs = 3;          // between the first connections of the flood
+constexpr int kReopenMs = 250;          // after the server closed one (plus up to as much again)
+constexpr int kRefusedWithinMs = 2000;  // a loaded machine may take a while to say so
 constexpr int kDeadlineSlackMs = 1000;
 constexpr int kNotClosedAfterMs = 3000;  // past the hello timeout: the server failed to close
 constexpr int kHelloWithinMs = 1000;
@@ -37,6 +37,7 @@ struct IdleFlood::Slot {
     std::unique_ptr<QTcpSocket> socket;
     qint64 connectedMs = -1;  // when the connection was made; -1 before
     bool judged = true;
+    bool greeted = false;  // the RM port sent its hello: the connection was admitted
 };
 
 IdleFlood::IdleFlood(quint16 rmPort, IdleFloodOptions options, Traffic& traffic, QObject* parent)
@@ -81,10 +82,12 @@ void IdleFlood::open(Slot& slot) {
     slot.socket = std::make_unique<QTcpSocket>();
     slot.connectedMs = -1;
     slot.judged = false;
+    slot.greeted = false;
     ++counts_.opened;
     ++counts_.open;
     QTcpSocket* socket = slot.socket.get();
-    connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->readAll(); });
+    connect(socket, &QTcpSocket::readyRead, this,
+            [socket, &slot] { slot.greeted = slot.greeted || !socket->readAll().isEmpty(); });
     connect(socket, &QTcpSocket::disconnected, this, [this, &slot] { judge(slot); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, &slot] { judge(slot); });
     const quint16 port = slot.port == Port::Rm ? rmPort_ : quint16(rmPort_ + 1);
@@ -101,8 +104,9 @@ void IdleFlood::open(Slot& slot) {
     });
 }
 
-// A flood connection has ended: refused at once, closed at the hello deadline, or wrongly
-// in between. It is opened again a little later.
+// A flood connection has ended: refused at once (on the RM port: closed without a hello; on
+// the SYS port: within 2 s), closed at the hello deadline, or wrongly at another time. It is
+// opened again a little later.
 void IdleFlood::judge(Slot& slot) {
     if (slot.judged) return;
     slot.judged = true;
@@ -110,7 +114,7 @@ void IdleFlood::judge(Slot& slot) {
     const qint64 age = clock_.elapsed() - slot.connectedMs;
     if (slot.connectedMs < 0) {
         // counted as refused by the connect callback
-    } else if (age < kRefusedWithinMs) {
+    } else if (slot.port == Port::Rm ? !slot.greeted : age < kRefusedWithinMs) {
         ++counts_.refusedAtOnce;
     } else if (age >= options_.helloTimeoutMs - kDeadlineSlackMs &&
                age <= options_.helloTimeoutMs + kNotClosedAfterMs) {
@@ -224,6 +228,8 @@ std::vector<ScenarioResult> IdleFlood::results() const {
     flood.note = QStringLiteral("refused at once %1, closed at the hello timeout %2")
                      .arg(counts_.refusedAtOnce)
                      .arg(counts_.closedAtDeadline);
+    if (counts_.wrong > 0)
+        flood.note += QStringLiteral(", CLOSED AT ANOTHER TIME %1").arg(counts_.wrong);
     ScenarioResult fresh;
     fresh.name = QStringLiteral("fresh RM %1 during the flood").arg(options_.rm);
     fresh.clients = probes_;
