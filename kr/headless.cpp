@@ -46,8 +46,8 @@ void LogToStderr(bool error, const QString& text) {
     std::fflush(stderr);
 }
 
-int RunHeadless(quint16 port) {
-    KrServer server;
+int RunHeadless(quint16 port, const KrServerOptions& options) {
+    KrServer server(options);
     QObject::connect(&server, &KrServer::logMessage, &server, LogToStderr, Qt::DirectConnection);
     if (!InstallSignalHandlers()) {
         LogToStderr(true, QStringLiteral("cannot install the signal handlers"));

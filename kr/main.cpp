@@ -1,8 +1,9 @@
 // KR: the server for the RM workstations.
-//   kr [--headless] [--port P] [--workdir DIR]
+//   kr [--headless] [--port P] [--workdir DIR] [--listen ADDRESS]... [--allow NETWORKS]...
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "common/user_workdir.h"
 #include "kr/app/kr_app.h"
 #include "kr/headless.h"
+#include "kr/net/admission.h"
+#include "kr/net/kr_server.h"
 
 namespace {
 
@@ -29,6 +32,30 @@ bool NeedsWindows(int argc, char** argv) {
 int UsageError(const QString& message) {
     std::fprintf(stderr, "kr: %s\nTry 'kr --help'.\n", qPrintable(message));
     return 2;
+}
+
+// --listen and --allow; nullopt after a usage error has been printed.
+std::optional<kr::KrServerOptions> ServerOptions(const QCommandLineParser& parser) {
+    kr::KrServerOptions options;
+    QString error;
+    for (const QString& text : parser.values(QStringLiteral("listen"))) {
+        const std::optional<QHostAddress> address = kr::ParseListenAddress(text, &error);
+        if (!address) {
+            UsageError(QStringLiteral("--listen: %1").arg(error));
+            return std::nullopt;
+        }
+        if (std::find(options.listen.begin(), options.listen.end(), *address) ==
+            options.listen.end())
+            options.listen.push_back(*address);
+    }
+    const std::optional<kr::AllowList> allow =
+        kr::ParseAllowList(parser.values(QStringLiteral("allow")), &error);
+    if (!allow) {
+        UsageError(QStringLiteral("--allow: %1").arg(error));
+        return std::nullopt;
+    }
+    options.allow = *allow;
+    return options;
 }
 
 }  // namespace
@@ -57,7 +84,20 @@ int main(int argc, char** argv) {
         {QStringLiteral("workdir"),
          QStringLiteral("Change to DIR first (map.dat, stations.txt, kr_sys.log live there)."),
          QStringLiteral("DIR")},
+        {QStringLiteral("listen"),
+         QStringLiteral("Listen on ADDRESS only (IPv4 or IPv6; both ports; may be given "
+                        "several times). Default: every local address."),
+         QStringLiteral("ADDRESS")},
+        {QStringLiteral("allow"),
+         QStringLiteral("Serve only peers in these networks: addresses or CIDR ranges, IPv4 or "
+                        "IPv6, separated by commas (may be given several times), such as "
+                        "192.168.1.0/24,fd00::/64. Others are closed at once. Default: "
+                        "everyone."),
+         QStringLiteral("NETWORKS")},
     });
+    // A malformed option is a usage error (status 2); process() then handles --help and
+    // --version.
+    if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
     parser.process(*app);
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError(
@@ -69,6 +109,8 @@ int main(int argc, char** argv) {
         return UsageError(QStringLiteral("invalid port '%1' (1-65534)")
                               .arg(parser.value(QStringLiteral("port"))));
     }
+    const std::optional<kr::KrServerOptions> server = ServerOptions(parser);
+    if (!server) return 2;
     if (parser.isSet(QStringLiteral("workdir")) &&
         !QDir::setCurrent(parser.value(QStringLiteral("workdir")))) {
         std::fprintf(stderr, "kr: cannot change to directory '%s'\n",
@@ -81,8 +123,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kr: %s\n", qPrintable(error));
         return 1;
     }
-    if (parser.isSet(QStringLiteral("headless"))) return kr::RunHeadless(quint16(port));
+    if (parser.isSet(QStringLiteral("headless"))) return kr::RunHeadless(quint16(port), *server);
     // With dialogs: a port given on the command line skips the connection dialog.
-    return kr::RunWindowed(parser.isSet(QStringLiteral("port")) ? std::optional<int>(port)
-                                                                : std::nullopt);
+    return kr::RunWindowed(
+        parser.isSet(QStringLiteral("port")) ? std::optional<int>(port) : std::nullopt, *server);
 }

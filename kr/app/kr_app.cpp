@@ -39,7 +39,7 @@ void LoadStartupFiles(ServerState& state, const std::function<void(const QString
 }
 
 CKRApp::CKRApp(KrAppOptions options, MessageSink& messages)
-    : options_(options), messages_(messages), server_(std::make_unique<KrServer>()) {
+    : options_(options), messages_(messages), server_(std::make_unique<KrServer>(options.server)) {
     // Server events arrive from any thread; they are shown from the main thread.
     QObject::connect(
         server_.get(), &KrServer::logMessage, server_.get(),
@@ -135,8 +135,8 @@ void CKRApp::ServerLog(bool error, const QString& text) {
     if (error) messages_.notify(dialog_.get(), text);
 }
 
-int RunWindowed(std::optional<int> port) {
-    CKRApp app({.port = port}, BoxMessageSink());
+int RunWindowed(std::optional<int> port, const KrServerOptions& server) {
+    CKRApp app({.port = port, .server = server}, BoxMessageSink());
     return app.Run();
 }
 

@@ -11,15 +11,17 @@
 #include <memory>
 #include <optional>
 
+#include "kr/net/kr_server.h"
+
 namespace kr {
 
 class CServerDlg;
-class KrServer;
 class MessageSink;
 struct ServerState;
 
 struct KrAppOptions {
     std::optional<int> port;  // given on the command line: no connection dialog
+    KrServerOptions server;   // listen addresses, allowed networks
 };
 
 class CKRApp {
@@ -58,6 +60,6 @@ private:
 void LoadStartupFiles(ServerState& state, const std::function<void(const QString&)>& log);
 
 // The windowed program: CKRApp with message boxes. `port` given skips the connection dialog.
-int RunWindowed(std::optional<int> port);
+int RunWindowed(std::optional<int> port, const KrServerOptions& server);
 
 }  // namespace kr

@@ -1,7 +1,11 @@
 #include "kr/net/kr_server.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QStringList>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <functional>
 
 #include "kr/net/session_threads.h"
@@ -9,6 +13,9 @@
 
 namespace kr {
 namespace {
+
+// Connections the kernel may hold for a listener before it accepts them.
+constexpr int kListenBacklog = 5;
 
 // A listener that hands every accepted descriptor on instead of making a socket in the
 // listening thread.
@@ -37,20 +44,78 @@ private:
     QString workDir_;
 };
 
+// The peer of an accepted descriptor; false when it has already gone.
+bool PeerOf(qintptr descriptor, QHostAddress* address, quint16* port) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+        return false;
+    QHostAddress peer(reinterpret_cast<const sockaddr*>(&storage));
+    *address = PlainAddress(peer);
+    *port = storage.ss_family == AF_INET6
+                ? ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port)
+                : ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port);
+    return true;
+}
+
+// Closes with a reset: the peer learns at once, and no closing state stays behind for each
+// refused connection of a flood.
+void CloseAtOnce(qintptr descriptor) {
+    const linger reset{1, 0};
+    ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(int(descriptor));
+}
+
+QString PeerText(const QHostAddress& address, quint16 port) {
+    return QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+}
+
+// "port 2049" on every address, "127.0.0.1 port 2049" on one.
+QString Where(const QHostAddress& address, quint16 port) {
+    if (address == QHostAddress(QHostAddress::Any)) return QStringLiteral("port %1").arg(port);
+    return QStringLiteral("%1 port %2").arg(address.toString()).arg(port);
+}
+
+const char* ChannelName(Channel channel) {
+    return channel == Channel::Rm ? "RM" : "SYS";
+}
+
 }  // namespace
 
 KrServer::KrServer(KrServerOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), state_(std::make_unique<ServerState>()) {}
+    : QObject(parent),
+      options_(std::move(options)),
+      state_(std::make_unique<ServerState>()),
+      admission_(options_.limits, options_.allow) {
+    refusalSummary_.setSingleShot(true);
+    connect(&refusalSummary_, &QTimer::timeout, this, &KrServer::logRefusalSummary);
+}
 
 KrServer::~KrServer() {
     stop();
 }
 
+bool KrServer::listenOn(const QHostAddress& address, quint16 port, Channel channel, QString* why) {
+    const bool sys = channel == Channel::Sys;
+    const auto onAccept = [this, channel](qintptr d) { accept(d, channel); };
+    std::unique_ptr<DescriptorListener> listener =
+        sys ? std::make_unique<SysListener>(options_.workDir, onAccept)
+            : std::make_unique<DescriptorListener>(onAccept);
+    listener->setListenBacklogSize(kListenBacklog);
+    if (!listener->listen(address, port)) {
+        *why = QStringLiteral("cannot listen for %1 on %2: %3")
+                   .arg(sys ? QStringLiteral("SYS requests") : QStringLiteral("RMs"),
+                        Where(address, port), listener->errorString());
+        return false;
+    }
+    listeners_.push_back(std::move(listener));
+    return true;
+}
+
 bool KrServer::start(quint16 port, QString* error) {
     stop();
     const auto fail = [&](const QString& why) {
-        rmListener_.reset();
-        sysListener_.reset();
+        listeners_.clear();
         log(true, why);
         if (error) *error = why;
         return false;
@@ -60,49 +125,56 @@ bool KrServer::start(quint16 port, QString* error) {
                                    "the SYS port is the next one")
                         .arg(port));
     }
-    rmListener_ = std::make_unique<DescriptorListener>([this](qintptr d) { accept(d, false); });
-    sysListener_ =
-        std::make_unique<SysListener>(options_.workDir, [this](qintptr d) { accept(d, true); });
-    if (!rmListener_->listen(QHostAddress::Any, port)) {
-        return fail(QStringLiteral("cannot listen for RMs on port %1: %2")
-                        .arg(port)
-                        .arg(rmListener_->errorString()));
-    }
-    if (!sysListener_->listen(QHostAddress::Any, port + 1)) {
-        return fail(QStringLiteral("cannot listen for SYS requests on port %1: %2")
-                        .arg(port + 1)
-                        .arg(sysListener_->errorString()));
+    std::vector<QHostAddress> addresses = options_.listen;
+    if (addresses.empty()) addresses.emplace_back(QHostAddress::Any);
+    QString why;
+    for (const QHostAddress& address : addresses) {
+        if (!listenOn(address, port, Channel::Rm, &why) ||
+            !listenOn(address, quint16(port + 1), Channel::Sys, &why)) {
+            return fail(why);
+        }
     }
     port_ = port;
-    log(false, QStringLiteral("listening for RMs on port %1 and SYS requests on port %2")
-                   .arg(port)
-                   .arg(port + 1));
+    QString line = QStringLiteral("listening for RMs on port %1 and SYS requests on port %2")
+                       .arg(port)
+                       .arg(port + 1);
+    if (!options_.listen.empty()) {
+        QStringList shown;
+        for (const QHostAddress& address : options_.listen) shown << address.toString();
+        line += QStringLiteral(" on %1").arg(shown.join(QStringLiteral(", ")));
+    }
+    if (!options_.allow.servesEveryone()) {
+        QStringList shown;
+        for (const Network& network : options_.allow.networks()) shown << network.toString();
+        line += QStringLiteral("; serving only %1").arg(shown.join(QStringLiteral(", ")));
+    }
+    log(false, line);
     return true;
 }
 
 void KrServer::stop() {
-    if (rmListener_) rmListener_->close();
-    if (sysListener_) sysListener_->close();
-    rmListener_.reset();
-    sysListener_.reset();
-    for (QThread* thread : threads_) {
-        thread->requestInterruption();
-        thread->quit();
+    for (auto& listener : listeners_) listener->close();
+    listeners_.clear();
+    for (const Connection& c : connections_) {
+        c.thread->requestInterruption();
+        c.thread->quit();
     }
-    for (QThread* thread : threads_) {
-        thread->wait();
-        delete thread;
+    for (const Connection& c : connections_) {
+        c.thread->wait();
+        delete c.thread;
+        admission_.closed(c.ticket);
     }
-    threads_.clear();
+    connections_.clear();
+    logRefusalSummary();
 }
 
 bool KrServer::isListening() const {
-    return rmListener_ && rmListener_->isListening();
+    return !listeners_.empty() && listeners_.front()->isListening();
 }
 
 int KrServer::connectionCount() {
     reap();
-    return int(threads_.size());
+    return int(connections_.size());
 }
 
 std::array<bool, 5> KrServer::connectedRms() const {
@@ -111,34 +183,59 @@ std::array<bool, 5> KrServer::connectedRms() const {
     return connected;
 }
 
-void KrServer::accept(qintptr descriptor, bool sys) {
-    if (sys) AppendSysLog(options_.workDir, "OnAccept");
+void KrServer::accept(qintptr descriptor, Channel channel) {
     reap();
-    if (int(threads_.size()) >= options_.limits.maxConnections) {
-        QTcpSocket refused;
-        refused.setSocketDescriptor(descriptor);
-        log(true, QStringLiteral("refused a connection from %1: %2 connections are open")
-                      .arg(refused.peerAddress().toString())
-                      .arg(threads_.size()));
-        refused.abort();
+    QHostAddress peer;
+    quint16 peerPort = 0;
+    if (!PeerOf(descriptor, &peer, &peerPort)) {
+        CloseAtOnce(descriptor);  // reset before it was taken
         return;
     }
+    QString why;
+    const std::optional<Admission::Ticket> ticket = admission_.admit(channel, peer, &why);
+    if (!ticket) {
+        refuse(descriptor, channel, PeerText(peer, peerPort), why);
+        return;
+    }
+    const bool sys = channel == Channel::Sys;
+    if (sys) AppendSysLog(options_.workDir, "OnAccept");
     ThreadSetup setup{state_.get(), options_.limits,
                       [this](bool error, const QString& text) { log(error, text); },
                       options_.workDir};
+    if (!sys) setup.registered = [this, t = *ticket] { admission_.registered(t); };
     QThread* thread = sys ? static_cast<QThread*>(new CSysThread(descriptor, std::move(setup)))
                           : new CKRThread(descriptor, std::move(setup));
     connect(thread, &QThread::finished, this, &KrServer::reap, Qt::QueuedConnection);
-    threads_.push_back(thread);
+    connections_.push_back({thread, *ticket});
     thread->start();
 }
 
-// Deletes the threads whose connection has ended.
+void KrServer::refuse(qintptr descriptor, Channel channel, const QString& peer,
+                      const QString& why) {
+    CloseAtOnce(descriptor);
+    const QString line = QStringLiteral("[%1] connection refused on the %2 port: %3")
+                             .arg(peer, QLatin1String(ChannelName(channel)), why);
+    for (const QString& shown : refusals_.refused(ClockMs(), line)) log(false, shown);
+    if (const std::optional<qint64> due = refusals_.summaryDueMs();
+        due && !refusalSummary_.isActive()) {
+        refusalSummary_.start(int(std::max<qint64>(*due - ClockMs(), 0)));
+    }
+}
+
+// The refusals held back in the last window, in one line (at once when stopping).
+void KrServer::logRefusalSummary() {
+    const qint64 due = refusals_.summaryDueMs().value_or(ClockMs());
+    if (const std::optional<QString> line = refusals_.summary(std::max(due, ClockMs())))
+        log(false, *line);
+}
+
+// Deletes the threads whose connection has ended and gives back their places.
 void KrServer::reap() {
-    std::erase_if(threads_, [](QThread* thread) {
-        if (!thread->isFinished()) return false;
-        thread->wait();
-        delete thread;
+    std::erase_if(connections_, [this](const Connection& c) {
+        if (!c.thread->isFinished()) return false;
+        c.thread->wait();
+        delete c.thread;
+        admission_.closed(c.ticket);
         return true;
     });
 }

@@ -1,5 +1,6 @@
 // The KR server without any window: the shared state, the RM listener on port P and the SYS
-// listener on P+1 (every local address), and one worker thread per accepted connection.
+// listener on P+1 (on every local address, or on each address given), the admission of every
+// accepted connection, and one worker thread per admitted connection.
 // Used by the headless program, the dialogs and the tests.
 //
 // Threads: create, start, stop and destroy it on the main thread (the thread whose event
@@ -7,12 +8,15 @@
 // every session under the locks ServerState documents.
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "kr/net/admission.h"
 #include "kr/net/session_limits.h"
 #include "kr/server_state.h"
 
@@ -25,6 +29,10 @@ struct KrServerOptions {
     SessionLimits limits;
     // Where kr_sys.log is written; the working directory by default.
     QString workDir = QStringLiteral(".");
+    // The addresses both listeners bind to; empty: every local address (IPv4 and IPv6).
+    std::vector<QHostAddress> listen;
+    // The peers served; empty: everyone.
+    AllowList allow;
 };
 
 class KrServer : public QObject {
@@ -33,8 +41,8 @@ public:
     explicit KrServer(KrServerOptions options = {}, QObject* parent = nullptr);
     ~KrServer() override;  // stops
 
-    // Listens on `port` (RMs) and `port` + 1 (SYS) on every local address. On failure nothing
-    // listens, the reason goes to *error (and to logMessage) and false is returned.
+    // Listens on `port` (RMs) and `port` + 1 (SYS) on the addresses of the options. On failure
+    // nothing listens, the reason goes to *error (and to logMessage) and false is returned.
     bool start(quint16 port, QString* error = nullptr);
     // Closes both listeners and every connection, and joins every worker thread.
     void stop();
@@ -44,6 +52,10 @@ public:
     quint16 sysPort() const { return quint16(port_ + 1); }
     // Worker threads still running (RM and SYS connections).
     int connectionCount();
+    // Connections that count against `peer`'s places on `channel` (see Admission).
+    int countedFrom(Channel channel, const QHostAddress& peer) const {
+        return admission_.counted(channel, peer);
+    }
     // RM i (1-5) is connected: registered and active.
     std::array<bool, 5> connectedRms() const;
 
@@ -55,15 +67,25 @@ Q_SIGNALS:
     void logMessage(bool error, const QString& text);
 
 private:
-    void accept(qintptr descriptor, bool sys);
+    struct Connection {
+        QThread* thread;
+        Admission::Ticket ticket;
+    };
+
+    bool listenOn(const QHostAddress& address, quint16 port, Channel channel, QString* why);
+    void accept(qintptr descriptor, Channel channel);
+    void refuse(qintptr descriptor, Channel channel, const QString& peer, const QString& why);
+    void logRefusalSummary();
     void reap();
     void log(bool error, const QString& text);
 
     KrServerOptions options_;
     std::unique_ptr<ServerState> state_;
-    std::unique_ptr<QTcpServer> rmListener_;
-    std::unique_ptr<QTcpServer> sysListener_;
-    std::vector<QThread*> threads_;
+    std::vector<std::unique_ptr<QTcpServer>> listeners_;
+    Admission admission_;
+    RefusalLog refusals_;
+    QTimer refusalSummary_;
+    std::vector<Connection> connections_;
     quint16 port_ = 0;
 };
 

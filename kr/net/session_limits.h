@@ -1,5 +1,6 @@
 // Bounds that keep a misbehaving client from hurting the server: block size, hello timeout,
-// unsent data, queued incoming codograms, number of connections; and the session timings.
+// unsent data, queued incoming codograms, places for connections that have not registered;
+// and the session timings.
 #pragma once
 
 #include <QtGlobal>
@@ -12,8 +13,8 @@ namespace kr {
 struct SessionLimits {
     uint32_t maxBlockPayload = kMaxBlockPayload;
     // A connection that has not registered an RM (or, on the SYS port, sent a request) by
-    // then is closed.
-    int helloTimeoutMs = 30000;
+    // then is closed. Short, so that a burst of idle connections clears quickly.
+    int helloTimeoutMs = 5000;
     // A peer that stops reading is disconnected once this much data waits to be sent.
     qint64 maxUnsentBytes = 1 << 20;
     // Codograms of one RM waiting in IncomingCodograms; more is a flood and closes it.
@@ -22,8 +23,12 @@ struct SessionLimits {
     int maxWaitingOutgoing = 4096;
     // SYS requests waiting for their delayed answer; more closes the SYS connection.
     int maxPendingSysAnswers = 64;
-    // RM and SYS connections together.
-    int maxConnections = 64;
+    // Places (see Admission): connections from one address that have not registered an RM, on
+    // each port; RM-port connections that have not registered; SYS connections. Registered
+    // RMs (at most five) need no place.
+    int unregisteredPerAddress = 4;
+    int rmPortUnregistered = 32;
+    int sysPortConnections = 24;
     int tickIntervalMs = 100;
     int sysAnswerDelayMs = 300;
 };

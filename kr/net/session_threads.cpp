@@ -128,10 +128,16 @@ protected:
     bool receivingPayload() const override { return session_.receivingPayload(); }
     void onReceived(const char* data, qsizetype size) override {
         session_.receive(data, size);
+        reportRegistration();
         closeIfAsked();
     }
 
 private:
+    void reportRegistration() {
+        if (reported_ || !session_.registered()) return;
+        reported_ = true;
+        if (setup_.registered) setup_.registered();
+    }
     // Closes when the session asks to; returns whether it did.
     bool closeIfAsked() {
         if (!session_.wantsClose()) return false;
@@ -146,6 +152,7 @@ private:
 
     RmSession session_;
     QTimer tickTimer_;
+    bool reported_ = false;
 };
 
 // One SYS connection: every complete block is a request, answered 300 ms later with the

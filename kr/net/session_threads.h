@@ -20,6 +20,8 @@ struct ThreadSetup {
     SessionLimits limits;
     LogFunction log;  // called from the connection's thread
     QString workDir;  // where kr_sys.log is written
+    // Called once from an RM connection's thread when it has registered an RM.
+    std::function<void()> registered;
 };
 
 class CKRThread : public QThread {

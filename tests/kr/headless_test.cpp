@@ -1,6 +1,7 @@
 // The headless program: it serves, writes socket errors to stderr, refuses a port already
-// taken with status 1, and ends with status 0 on SIGTERM, closing kr_sys.log. Skipped when
-// the kr executable has not been built (the ThreadSanitizer build makes only the tests).
+// taken with status 1, ends with status 0 on SIGTERM, closing kr_sys.log, and refuses
+// malformed --listen and --allow with status 2. Skipped when the kr executable has not been
+// built (the ThreadSanitizer build makes only the tests).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -91,6 +92,36 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
     QFile journal(dir.filePath(QStringLiteral("kr_sys.log")));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     EXPECT_TRUE(journal.readAll().endsWith("~~~~CSysSocket\r\n"));  // the listener went away
+}
+
+TEST(HeadlessTest, MalformedListenOrAllowIsAUsageError) {
+    const QString program = KrProgram();
+    if (program.isEmpty()) GTEST_SKIP() << "kr is not built";
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"--allow", "10.0.0.0/33"}, "kr: --allow: '10.0.0.0/33': the prefix length"},
+        {{"--allow", "127.0.0.1/32", "--allow", "10.1.2.3/8"}, "did you mean 10.0.0.0/8?"},
+        {{"--allow", "127.0.0.1,"}, "empty network"},
+        {{"--listen", "127.0.0.1", "--listen", "localhost"}, "kr: --listen: 'localhost' is not"},
+        {{"--listen"}, "Missing value after '--listen'"},
+    };
+    for (const auto& c : cases) {
+        QProcess kr;
+        kr.start(program, QStringList{"--headless", "--port", "1"} + c.arguments);
+        ASSERT_TRUE(kr.waitForFinished(5000));
+        const QByteArray err = kr.readAllStandardError();
+        EXPECT_EQ(kr.exitCode(), 2) << err.constData();
+        EXPECT_TRUE(err.contains(c.says)) << err.constData();
+        EXPECT_FALSE(err.contains("listening")) << err.constData();
+    }
+    QProcess help;
+    help.start(program, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(5000));
+    const QByteArray text = help.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("--listen <ADDRESS>")) << text.constData();
+    EXPECT_TRUE(text.contains("--allow <NETWORKS>")) << text.constData();
 }
 
 }  // namespace

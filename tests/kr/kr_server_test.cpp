@@ -1,4 +1,5 @@
-// End-to-end: a KrServer on 127.0.0.1 and rm-sim clients over real TCP.
+// End-to-end: a KrServer on 127.0.0.1 and rm-sim clients over real TCP; the admission tests
+// also connect from other loopback addresses (127.0.0.2 and up reach lo without any set-up).
 #include "kr/net/kr_server.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "kr/net/protocol.h"
 #include "rm/rm_client.h"
+#include "tools/kr_load/source_address.h"
 
 namespace kr {
 namespace {
@@ -27,7 +29,7 @@ class KrServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         limits_.helloTimeoutMs = 400;
-        limits_.maxConnections = 6;
+        limits_.unregisteredPerAddress = 3;
         limits_.maxUnsentBytes = 64 * 1024;
         startServer(limits_);
     }
@@ -39,14 +41,17 @@ protected:
         startServer(limits);
     }
 
-    void startServer(const SessionLimits& limits) {
-        server_ = std::make_unique<KrServer>(KrServerOptions{limits, dir_.path()});
+    void startServer(const SessionLimits& limits, KrServerOptions options = {}) {
+        options.limits = limits;
+        options.workDir = dir_.path();
+        server_ = std::make_unique<KrServer>(std::move(options));
         QObject::connect(
             server_.get(), &KrServer::logMessage, server_.get(),
             [this](bool error, const QString& text) {
                 std::lock_guard lock(logMutex_);
                 errors_ += error;
                 if (error) errorTexts_ << text;
+                lines_ << text;
             },
             Qt::DirectConnection);
         for (int attempt = 0; attempt < 40; ++attempt) {
@@ -66,6 +71,10 @@ protected:
     QStringList errorTexts() {
         std::lock_guard lock(logMutex_);
         return errorTexts_;
+    }
+    int linesContaining(const QString& part) {
+        std::lock_guard lock(logMutex_);
+        return int(lines_.filter(part).size());
     }
     ServerState& state() { return server_->state(); }
     quint16 port() const { return server_->rmPort(); }
@@ -94,10 +103,12 @@ protected:
     }
     SessionLimits limits_;
     QTemporaryDir dir_;
-    std::unique_ptr<KrServer> server_;
     std::mutex logMutex_;
     int errors_ = 0;
     QStringList errorTexts_;
+    QStringList lines_;
+    // Last, so that it goes first: its threads log into the members above until it stops.
+    std::unique_ptr<KrServer> server_;
 };
 
 // A plain client socket that can reset its connection (close with a zero linger time).
@@ -340,23 +351,11 @@ TEST_F(KrServerTest, EndingSessionDropsItsRecordsAndFreesItsNumber) {
     EXPECT_TRUE(connected(2));
 }
 
-TEST_F(KrServerTest, SilentCappedAndStalledClientsAreDisconnected) {
+TEST_F(KrServerTest, SilentAndStalledClientsAreDisconnected) {
     RmClient silent;
     ASSERT_TRUE(silent.connectTo(kHost, port()));
     EXPECT_TRUE(silent.readHello());
     EXPECT_TRUE(silent.waitForClosed(3000));  // hello timeout 400 ms
-
-    std::vector<std::unique_ptr<RmClient>> clients;
-    for (int i = 0; i < 6; ++i) {
-        clients.push_back(std::make_unique<RmClient>());
-        ASSERT_TRUE(clients.back()->connectTo(kHost, port()));
-        ASSERT_TRUE(clients.back()->readHello());
-    }
-    RmClient extra;
-    ASSERT_TRUE(extra.connectTo(kHost, port()));
-    EXPECT_TRUE(extra.waitForClosed());  // over the cap of 6
-    clients.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 0; }, 3000));
 
     auto stalled = registered(1);
     stalled->socket().setReadBufferSize(16);
@@ -385,6 +384,129 @@ TEST_F(KrServerTest, StopClosesEveryConnectionAndBindFailureIsReported) {
     EXPECT_TRUE(one->waitForClosed());
     EXPECT_TRUE(other.waitForClosed());
     EXPECT_FALSE(connected(1));
+}
+
+// A connection from the loopback address `source` to `host`:`port`, once it is made or has
+// failed (a connection the server resets at once may fail before it is handed over).
+std::unique_ptr<QTcpSocket> ConnectFrom(const QString& source, const QString& host, quint16 port) {
+    auto socket = std::make_unique<QTcpSocket>();
+    auto done = std::make_shared<bool>(false);
+    krload::ConnectFrom(*socket, QHostAddress(source), QHostAddress(host), port,
+                        [done](bool) { *done = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 3000));
+    return socket;
+}
+
+int Closed(const std::vector<std::unique_ptr<QTcpSocket>>& sockets) {
+    return int(std::count_if(sockets.begin(), sockets.end(), [](const auto& s) {
+        return s->state() == QAbstractSocket::UnconnectedState;
+    }));
+}
+
+const QHostAddress kFlooder(QStringLiteral("127.0.0.2"));
+
+TEST_F(KrServerTest, IdleFloodFromOneAddressLocksNobodyElseOut) {
+    SessionLimits limits;  // the shipped places; the flood would hold them for 30 s
+    limits.helloTimeoutMs = 30000;
+    startServer(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(ConnectFrom(kFlooder.toString(), kHost, port()));
+        flood.push_back(ConnectFrom(kFlooder.toString(), kHost, server_->sysPort()));
+    }
+    const int held = limits.unregisteredPerAddress;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(flood) == 80 - 2 * held; }, 5000))
+        << Closed(flood);
+    EXPECT_EQ(server_->countedFrom(Channel::Rm, kFlooder), held);
+    EXPECT_EQ(server_->countedFrom(Channel::Sys, kFlooder), held);
+
+    // An RM and a SYS client from 127.0.0.1 are served at once.
+    RmClient rm;
+    ASSERT_TRUE(rm.connectTo(kHost, port()));
+    EXPECT_TRUE(rm.readHello(1000));
+    ASSERT_TRUE(rm.sendHello(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(2); }, 1000));
+    EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(kHost)), 0);  // registered
+    const auto answer = rmsim::QuerySys(kHost, server_->sysPort(), 1000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, QByteArray("\x00\x01\x00\x00\x00", 5));
+
+    // 72 refusals, but only the first few are logged one by one.
+    const int logged = linesContaining(QStringLiteral("connection refused"));
+    EXPECT_GE(logged, 1);
+    EXPECT_LE(logged, 10);
+    EXPECT_GE(linesContaining(QStringLiteral("[127.0.0.2:")), 1);
+    // kr_sys.log journals the admitted SYS connections only.
+    QFile journal(dir_.filePath(QStringLiteral("kr_sys.log")));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll().count("OnAccept"), held + 1);
+}
+
+TEST_F(KrServerTest, RegisteredRmsNeedNoPlaceAndStayWhenThePlacesAreFull) {
+    SessionLimits limits;
+    limits.helloTimeoutMs = 30000;
+    limits.unregisteredPerAddress = 2;
+    limits.rmPortUnregistered = 3;
+    startServer(limits);
+    std::vector<std::unique_ptr<RmClient>> rms;
+    for (int rm = 1; rm <= 3; ++rm) rms.push_back(registered(rm));
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (const char* source : {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.3", "127.0.0.4"})
+        idle.push_back(ConnectFrom(QString::fromLatin1(source), kHost, port()));
+    // The third from 127.0.0.1 has no place (two per address); 127.0.0.4 finds the port's
+    // three places taken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(idle) == 2; }, 3000));
+    EXPECT_EQ(idle[2]->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(idle[4]->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 6; }, 3000));
+
+    // A place given back by a registration is free again.
+    ASSERT_TRUE(idle[3]->write(EncodeBlock(MakeRmHello(4))) > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(4); }, 3000));
+    auto late = ConnectFrom(QStringLiteral("127.0.0.4"), kHost, port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 7; }, 3000));
+    EXPECT_EQ(late->state(), QAbstractSocket::ConnectedState);
+
+    queue(Tagged(1, 6));
+    const auto received = rms[0]->readCodogram();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->words, Tagged(1, 6).words);
+    for (int rm = 1; rm <= 4; ++rm) EXPECT_TRUE(connected(rm)) << rm;
+}
+
+TEST_F(KrServerTest, AllowListServesOnlyItsNetworks) {
+    KrServerOptions options;
+    options.allow = *ParseAllowList({QStringLiteral("127.0.0.1/32,fd00::/64")});
+    startServer(SessionLimits{}, options);
+    for (const quint16 p : {port(), server_->sysPort()}) {
+        auto outsider = ConnectFrom(kFlooder.toString(), kHost, p);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return outsider->state() == QAbstractSocket::UnconnectedState; }, 3000));
+        EXPECT_EQ(outsider->bytesAvailable(), 0);  // no hello, no answer
+    }
+    EXPECT_EQ(linesContaining(QStringLiteral("not in the allowed networks")), 2);
+    EXPECT_EQ(linesContaining(QStringLiteral("[127.0.0.2:")), 2);
+
+    auto rm = registered(3);
+    const auto answer = rmsim::QuerySys(kHost, server_->sysPort());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, QByteArray("\x00\x00\x01\x00\x00", 5));
+}
+
+TEST_F(KrServerTest, ListensOnlyOnTheGivenAddresses) {
+    KrServerOptions options;
+    options.listen = {QHostAddress(kHost)};
+    startServer(SessionLimits{}, options);
+    for (const quint16 p : {port(), server_->sysPort()}) {
+        QTcpSocket elsewhere;
+        elsewhere.connectToHost(kFlooder, p);
+        EXPECT_FALSE(elsewhere.waitForConnected(3000)) << p;
+        EXPECT_EQ(elsewhere.error(), QAbstractSocket::ConnectionRefusedError);
+    }
+    auto rm = registered(1);
+    EXPECT_TRUE(rmsim::QuerySys(kHost, server_->sysPort()));
+    EXPECT_GE(linesContaining(QStringLiteral("on 127.0.0.1")), 1);
 }
 
 }  // namespace

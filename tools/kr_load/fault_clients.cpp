@@ -6,6 +6,7 @@
 #include "kr/codogram/command_builder.h"
 #include "kr/net/protocol.h"
 #include "tools/kr_load/answer_check.h"
+#include "tools/kr_load/source_address.h"
 
 namespace krload {
 namespace {
@@ -52,9 +53,6 @@ QByteArray CommandBlock(const char* name, int mode, int rmField, int sequence) {
 
 FaultClient::FaultClient(quint16 rmPort, Port port, Traffic& traffic, QObject* parent)
     : QObject(parent), traffic_(traffic), port_(port), rmPort_(rmPort) {
-    connect(&socket_, &QTcpSocket::connected, this, [this] {
-        if (!finished_) connected();
-    });
     connect(&socket_, &QTcpSocket::readyRead, this, [this] {
         const QByteArray bytes = socket_.readAll();
         if (!finished_) bytesArrived(bytes);
@@ -69,11 +67,23 @@ FaultClient::FaultClient(quint16 rmPort, Port port, Traffic& traffic, QObject* p
     });
 }
 
+// Each client comes from a loopback address of its own (127.0.1.1 to 127.0.1.250 in turn), as
+// bad clients from many machines would, so that the server's places per address do not turn
+// the scenarios away.
 void FaultClient::start() {
+    static quint32 next = 0;
     startMs_ = NowMs();
     limit_.start(limitMs_);
     const quint16 port = port_ == Port::Rm ? rmPort_ : quint16(rmPort_ + 1);
-    socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
+    const QHostAddress source(quint32(0x7F000101 + next++ % 250));
+    ConnectFrom(socket_, source, QHostAddress(QHostAddress::LocalHost), port, [this](bool made) {
+        if (finished_) return;
+        if (made) {
+            connected();
+        } else {
+            onGone();
+        }
+    });
 }
 
 void FaultClient::stop() {

@@ -6,6 +6,7 @@
 
 #include "kr/net/protocol.h"
 #include "tools/kr_load/fault_clients.h"
+#include "tools/kr_load/idle_flood.h"
 #include "tools/kr_load/well_behaved_rm.h"
 
 namespace krload {
@@ -70,7 +71,8 @@ LoadRun::~LoadRun() = default;
 
 void LoadRun::start() {
     report_.before = ReadFigures(report_.pid);
-    const bool shareRm5 = options_.rms == 5 && (options_.flood > 0 || options_.nonReaders > 0);
+    const bool shareRm5 = options_.rms == 5 &&
+                          (options_.idleFlood > 0 || options_.flood > 0 || options_.nonReaders > 0);
     const int first = std::min(options_.rms, shareRm5 ? kSharedRm - 1 : kSharedRm);
     for (int rm = 1; rm <= first; ++rm) startRm(rm);
     if (rms_.empty()) {
@@ -161,14 +163,24 @@ void LoadRun::launch(Group& group) {
     }
 }
 
-// The flood, then the client that never reads, then the fifth well-behaved RM: all use RM
-// number 5 one after the other.
+// The idle flood with its fresh RMs, the codogram flood, then the client that never reads,
+// then the fifth well-behaved RM: all use RM number 5 one after the other.
 void LoadRun::startRm5Chain(int step) {
     if (ending_) return;
     const quint16 port = options_.port;
     Traffic& traffic = report_.traffic;
     Group* group = nullptr;
-    if (step == 0 && options_.flood > 0) {
+    if (step == 0) {
+        if (options_.idleFlood == 0) return startRm5Chain(1);
+        idleFlood_ = new IdleFlood(
+            port, {options_.idleFlood, options_.freshRms, kSharedRm, options_.helloTimeoutMs},
+            traffic, this);
+        connect(idleFlood_, &IdleFlood::finished, this,
+                [this] { QTimer::singleShot(500, this, [this] { startRm5Chain(1); }); });
+        idleFlood_->start();
+        return;
+    }
+    if (step == 1 && options_.flood > 0) {
         groups_.push_back(std::make_unique<Group>());
         group = groups_.back().get();
         group->name = QStringLiteral("codogram flood (%1, then %2 at once)")
@@ -178,21 +190,21 @@ void LoadRun::startRm5Chain(int step) {
             return new FloodClient(port, kSharedRm, options_.flood, options_.floodBurst,
                                    2 * options_.maxPendingIncoming + 1, traffic, this);
         };
-    } else if (step == 1 && options_.nonReaders > 0) {
+    } else if (step == 2 && options_.nonReaders > 0) {
         groups_.push_back(std::make_unique<Group>());
         group = groups_.back().get();
         group->name = QStringLiteral("never reading");
         group->make = [=, this, &traffic](int) {
             return new NonReaderClient(port, kSharedRm, options_.floodBurst, traffic, this);
         };
-    } else if (step == 2) {
+    } else if (step == 3) {
         if (options_.rms == 5 && int(rms_.size()) < 5) startRm(kSharedRm);
         return;
     } else {
         startRm5Chain(step + 1);
         return;
     }
-    group->total = step == 1 ? options_.nonReaders : 1;
+    group->total = step == 2 ? options_.nonReaders : 1;
     group->whenAllDone = [this, step] {
         // The server unregisters RM 5 once its thread has seen the close.
         QTimer::singleShot(500, this, [this, step] { startRm5Chain(step + 1); });
@@ -213,6 +225,7 @@ void LoadRun::endRun() {
     for (auto& group : groups_) {
         for (FaultClient* client : group->clients) client->stop();
     }
+    if (idleFlood_) idleFlood_->stop();
     drain(NowMs());
 }
 
@@ -304,6 +317,9 @@ void LoadRun::collect() {
             }
         }
         report_.scenarios.push_back(s);
+    }
+    if (idleFlood_) {
+        for (const ScenarioResult& s : idleFlood_->results()) report_.scenarios.push_back(s);
     }
 }
 

@@ -1,5 +1,6 @@
 // One bounded load run against a KR server on 127.0.0.1: five well-behaved RMs for the whole
-// run while churn, bad clients, a client that never reads and a codogram flood come and go;
+// run while churn, bad clients, an idle flood from 127.0.0.2, a client that never reads and a
+// codogram flood come and go;
 // then a check that the server still serves, and the server's memory and threads before and
 // after. Event driven in the calling thread (needs a running event loop); emits done().
 #pragma once
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "kr/net/session_limits.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/server_probe.h"
 #include "tools/kr_load/tick_stats.h"
@@ -19,6 +21,7 @@
 namespace krload {
 
 class FaultClient;
+class IdleFlood;
 class WellBehavedRm;
 
 struct LoadOptions {
@@ -36,9 +39,11 @@ struct LoadOptions {
     int splitStepMs = 1000;
     int idle = 4;  // connections that send nothing (RM and SYS alternately)
     int nonReaders = 1;
-    int flood = 20000;              // codograms of the flood, 0 for none
-    int floodBurst = 2000;          // per 100 ms
-    int helloTimeoutMs = 30000;     // the server's
+    int flood = 20000;      // codograms of the flood, 0 for none
+    int floodBurst = 2000;  // per 100 ms
+    int idleFlood = 100;    // idle connections per port from 127.0.0.2, 0 for none
+    int freshRms = 10;      // RMs registering one after the other during that flood
+    int helloTimeoutMs = kr::SessionLimits{}.helloTimeoutMs;  // the server's
     int maxPendingIncoming = 4096;  // the server's per-tick bound; the flood ends above it
     qint64 answerTimeoutMs = 5000;
 };
@@ -115,6 +120,7 @@ private:
     LoadReport report_;
     std::vector<WellBehavedRm*> rms_;
     std::vector<std::unique_ptr<Group>> groups_;
+    IdleFlood* idleFlood_ = nullptr;
     qint64 runStartMs_ = 0;
     qint64 runEndMs_ = 0;
     bool ending_ = false;

@@ -46,13 +46,17 @@ const IntOption kIntOptions[] = {
      &krload::LoadOptions::splitStepMs, 10, 10000},
     {"idle", "Clients that connect and send nothing (default 4).", &krload::LoadOptions::idle, 0,
      16},
+    {"idle-flood", "Idle connections per port from 127.0.0.2, 0 for none (default 100).",
+     &krload::LoadOptions::idleFlood, 0, 500},
+    {"fresh-rms", "RMs that register one after the other during the idle flood (default 10).",
+     &krload::LoadOptions::freshRms, 1, 100},
     {"never-reading", "RM clients that never read (default 1).", &krload::LoadOptions::nonReaders,
      0, 4},
     {"flood", "Codograms of the flood from one RM, 0 for none (default 20000).",
      &krload::LoadOptions::flood, 0, 1000000},
     {"flood-burst", "Flood codograms per 100 ms (default 2000).", &krload::LoadOptions::floodBurst,
      1, 4096},
-    {"hello-timeout-ms", "The server's hello timeout (default 30000).",
+    {"hello-timeout-ms", "The server's hello timeout (default 5000).",
      &krload::LoadOptions::helloTimeoutMs, 100, 600000},
 };
 
@@ -67,8 +71,9 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Load and fault run against KR on 127.0.0.1: five well-behaved RMs checking every "
         "answer and their tick period, connection churn, garbage, oversized and split headers, "
-        "idle and never-reading clients and a codogram flood; then a check that the server "
-        "still serves. Prints a table; exit status 0 when no answer was missing or wrong, "
+        "idle and never-reading clients, idle floods from 127.0.0.2 while fresh RMs register, "
+        "and a codogram flood; then a check that the server still serves. Prints a table; exit "
+        "status 0 when no answer was missing or wrong, "
         "every bad client was handled and the server still serves, 1 otherwise, 2 on a usage "
         "error."));
     parser.addHelpOption();
