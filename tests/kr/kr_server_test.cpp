@@ -427,7 +427,7 @@ TEST_F(KrServerTest, IdleFloodFromOneAddressLocksNobodyElseOut) {
     ASSERT_TRUE(rm.sendHello(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return connected(2); }, 1000));
     EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(kHost)), 0);  // registered
-    const auto answer = rmsim::QuerySys(kHost, server_->sysPort(), 1000);
+    const auto answer = rm::QuerySys(kHost, server_->sysPort(), 1000);
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QByteArray("\x00\x01\x00\x00\x00", 5));
 
@@ -489,7 +489,7 @@ TEST_F(KrServerTest, AllowListServesOnlyItsNetworks) {
     EXPECT_EQ(linesContaining(QStringLiteral("[127.0.0.2:")), 2);
 
     auto rm = registered(3);
-    const auto answer = rmsim::QuerySys(kHost, server_->sysPort());
+    const auto answer = rm::QuerySys(kHost, server_->sysPort());
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QByteArray("\x00\x00\x01\x00\x00", 5));
 }
@@ -505,7 +505,7 @@ TEST_F(KrServerTest, ListensOnlyOnTheGivenAddresses) {
         EXPECT_EQ(elsewhere.error(), QAbstractSocket::ConnectionRefusedError);
     }
     auto rm = registered(1);
-    EXPECT_TRUE(rmsim::QuerySys(kHost, server_->sysPort()));
+    EXPECT_TRUE(rm::QuerySys(kHost, server_->sysPort()));
     EXPECT_GE(linesContaining(QStringLiteral("on 127.0.0.1")), 1);
 }
 
