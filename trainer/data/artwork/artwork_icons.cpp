@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
+#include <QLinearGradient>
 #include <QRadialGradient>
+#include <QtMath>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -56,9 +59,15 @@ void paintScreen(QPainter& p, QPointF centre, qreal radius) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(60, 200, 110, 150), radius / 40));
     for (qreal r : {radius / 3, 2 * radius / 3}) p.drawEllipse(centre, r, r);
-    QConicalGradient sweep(centre, 45);
+    // A linear fade across the pie, from the beam's edge at 45 degrees to its trail at 105:
+    // the SVG icon cannot hold a conical gradient.
+    const auto rim = [&](qreal degrees) {
+        const qreal a = qDegreesToRadians(degrees);
+        return centre + QPointF(std::cos(a), -std::sin(a)) * radius * 0.7;
+    };
+    QLinearGradient sweep(rim(45), rim(105));
     sweep.setColorAt(0, QColor(120, 255, 150, 220));
-    sweep.setColorAt(0.18, QColor(120, 255, 150, 0));
+    sweep.setColorAt(1, QColor(120, 255, 150, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(sweep);
     p.drawPie(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 45 * 16,
