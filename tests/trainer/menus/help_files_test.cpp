@@ -14,6 +14,7 @@
 #include "tests/trainer/trainer_fixture.h"
 #include "trainer/checks/checks.h"
 #include "trainer/checks/recognition_table.h"
+#include "trainer/exercise/exercises.h"
 #include "trainer/windows/check_menu_form.h"
 #include "trainer/windows/help_windows.h"
 
@@ -50,41 +51,14 @@ bool showsPatternOf(const ConsoleState& s, int row) {
            bits(s.RrRegister) == PatternBits(p.rrRegister);
 }
 
-// The rows a help file's check is made of (empty: the item has no check program).
-const QMap<QString, QList<int>> kChecks = {
-    {"KR_1_FULL_CHECK", {1}},
-    {"KR_1_SHORT_CHECK", {2}},
-    {"UPO_CHECK", {5}},
-    {"UAS_CHECK", {6}},
-    {"TOOLS_CHECK", {7}},
-    {"UUV_1_CHECK", {8}},
-    {"UUV_2_CHECK", {9, 13}},
-    {"UAS_BO_CHECK", {10}},
-    {"UAS_BSKP_CHECK", {11}},
-    {"UAS_USP_CHECK", {12}},
-    {"AZPU_CHECK", {13}},
-    {"DIAGONAL_PRINT", {14, 23}},
-    {"PAPER_TRAFFIC", {15, 24}},
-    {"USDK_BO_CHECK", {17}},
-    {"USDK_BSKP_UPR_CHECK", {18}},
-    {"USDK_BNF_CHECK", {19}},
-    {"USDK_BSKP_ITSELF_CHECK", {20}},
-    {"USDK_STLK_AMZ_CHECK", {21}},
-    {"USDK_BSKP_1ST_CHANNEL", {22}},
-    {"DZU_U_TEST", {25}},
-    {"DZU_S_TEST", {26}},
-    {"OZU_SHP_TEST", {27}},
-    {"OZU_AP_TEST", {28}},
-    {"RM_1_CHECK", {3}},
-    {"RM_2_CHECK", {3}},
-    {"RM_3_CHECK", {3}},
-    {"RM_4_CHECK", {3}},
-    {"RM_5_CHECK", {3}},
-    {"OR_WRITE", {}},
-    {"OR_READ", {}},
-    {"OZU_WRITE", {}},
-    {"OZU_DZU_PZU_READ", {}},
-};
+// The rows a help file's check is made of (empty: the item has no check program), as the
+// exercises know them: the tests below hold that table to the help texts.
+QMap<QString, QList<int>> ChecksOfHelpFiles() {
+    QMap<QString, QList<int>> checks;
+    for (const trainer::exercise::Exercise& e : trainer::exercise::Exercises())
+        checks.insert(e.name, e.rows);
+    return checks;
+}
 
 // "Код: перемикачі 10, 14, 15" (or "Код варіанта 1: ...") as a switch word.
 std::optional<quint32> codeWord(const QString& line) {
@@ -104,6 +78,7 @@ std::optional<quint32> codeWord(const QString& line) {
 using HelpFiles = TrainerTree;
 
 TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
+    const QMap<QString, QList<int>> kChecks = ChecksOfHelpFiles();
     const QStringList files = checkMenuHelpFiles();
     ASSERT_EQ(files.size(), kChecks.size());
     for (const QString& file : files) {
@@ -127,6 +102,7 @@ TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
 }
 
 TEST_F(HelpFiles, CodeWordsStartTheirChecks) {
+    const QMap<QString, QList<int>> kChecks = ChecksOfHelpFiles();
     QSet<quint32> rmWords;
     for (auto it = kChecks.begin(); it != kChecks.end(); ++it) {
         const QString& name = it.key();
