@@ -17,6 +17,10 @@ namespace {
 constexpr int kSharedRm = 5;
 constexpr int kRegisterTimeoutMs = 10000;
 constexpr int kLaunchStopBeforeEndMs = 3000;
+// Every well-behaved RM runs at least this long; the run waits past its end for the fifth
+// (which starts only when the faults borrowing its number are through) up to the grace.
+constexpr int kMinRmRunMs = 2000;
+constexpr int kLastRmGraceMs = 30000;
 constexpr int kDrainMs = 3000;
 constexpr int kServingTimeoutMs = 10000;
 constexpr int kThreadsSettleMs = 5000;
@@ -35,7 +39,7 @@ struct LoadRun::Group {
     int total = 0;
     int parallel = 1;
     std::function<FaultClient*(int index)> make;
-    std::function<void()> whenAllDone;
+    std::function<void()> whenAllDone;  // set for the steps of the RM 5 chain
     std::vector<FaultClient*> clients;
     int running = 0;
     QString note;
@@ -54,7 +58,7 @@ int LoadReport::wrong() const {
 }
 
 bool LoadReport::success() const {
-    bool ok = serving && missing() == 0 && wrong() == 0;
+    bool ok = serving && missing() == 0 && wrong() == 0 && int(rms.size()) == rmsAsked;
     for (const RmResult& rm : rms) ok = ok && rm.registered && !rm.dropped;
     for (const ScenarioResult& s : scenarios) {
         ok = ok && s.passed + s.unfinished == s.clients;
@@ -64,6 +68,7 @@ bool LoadReport::success() const {
 
 LoadRun::LoadRun(LoadOptions options, QObject* parent) : QObject(parent), options_(options) {
     report_.port = options.port;
+    report_.rmsAsked = options.rms;
     report_.pid = options.pid ? options.pid : FindListeningPid(options.port);
 }
 
@@ -99,6 +104,10 @@ void LoadRun::startRm(int rm) {
                           options_.answerTimeoutMs};
     auto* client = new WellBehavedRm(options_.port, behaviour, report_.traffic, this);
     rms_.push_back(client);
+    connect(client, &WellBehavedRm::ready, this, [this] {
+        ++rmsReady_;
+        lastRmReadyMs_ = NowMs();
+    });
     client->start();
 }
 
@@ -147,7 +156,11 @@ void LoadRun::beginFaults() {
 
 void LoadRun::launch(Group& group) {
     while (group.running < group.parallel && int(group.clients.size()) < group.total) {
-        if (ending_ || NowMs() > runEndMs_ - kLaunchStopBeforeEndMs) break;
+        // Late repeating faults would only be cut short; a chain step must run for the fifth
+        // RM to get its turn.
+        if (ending_ || (!group.whenAllDone && NowMs() > runEndMs_ - kLaunchStopBeforeEndMs)) {
+            break;
+        }
         FaultClient* client = group.make(int(group.clients.size()));
         group.clients.push_back(client);
         ++group.running;
@@ -218,7 +231,15 @@ void LoadRun::sample() {
     QTimer::singleShot(kSampleSeconds * 1000, this, &LoadRun::sample);
 }
 
+bool LoadRun::everyRmHadItsTurn() const {
+    return rmsReady_ >= options_.rms && NowMs() - lastRmReadyMs_ >= kMinRmRunMs;
+}
+
 void LoadRun::endRun() {
+    if (!everyRmHadItsTurn() && NowMs() < runEndMs_ + kLastRmGraceMs) {
+        QTimer::singleShot(kPollMs, this, &LoadRun::endRun);
+        return;
+    }
     ending_ = true;
     report_.seconds = double(NowMs() - runStartMs_) / 1000.0;
     for (WellBehavedRm* rm : rms_) rm->stopSending();
@@ -381,6 +402,11 @@ QString FormatReport(const LoadReport& r) {
         if (!rm.registered) row += QStringLiteral("  NOT REGISTERED");
         if (rm.dropped) row += QStringLiteral("  DROPPED BY THE SERVER");
         line(row);
+    }
+    if (int(r.rms.size()) < r.rmsAsked) {
+        line(QStringLiteral("%1 of the %2 RMs never started: the faults before them took too long")
+                 .arg(r.rmsAsked - int(r.rms.size()))
+                 .arg(r.rmsAsked));
     }
     line(QStringLiteral("Answers missing: %1, wrong: %2").arg(r.missing()).arg(r.wrong()));
     line(QString());

@@ -75,6 +75,7 @@ struct LoadReport {
     // The server's figures every kSampleSeconds while the RMs run, for the soak.
     std::vector<ProcessFigures> samples;
     Traffic traffic;
+    int rmsAsked = 0;  // well-behaved RMs the run was to have
     std::vector<RmResult> rms;
     std::vector<ScenarioResult> scenarios;
     bool serving = false;
@@ -82,8 +83,8 @@ struct LoadReport {
 
     int missing() const;
     int wrong() const;
-    // No answer missing or wrong, every RM registered and kept, every bad client handled,
-    // and the server still serving.
+    // Every RM asked for ran, no answer missing or wrong, every RM registered and kept, every
+    // bad client handled, and the server still serving.
     bool success() const;
 };
 
@@ -110,6 +111,7 @@ private:
     void launch(Group& group);
     void startRm5Chain(int step);
     void endRun();
+    bool everyRmHadItsTurn() const;
     void drain(qint64 since);
     void checkServing();
     void measureAfter(qint64 since);
@@ -124,6 +126,8 @@ private:
     qint64 runStartMs_ = 0;
     qint64 runEndMs_ = 0;
     bool ending_ = false;
+    int rmsReady_ = 0;
+    qint64 lastRmReadyMs_ = 0;
 };
 
 }  // namespace krload
