@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 #include <variant>
@@ -96,17 +97,26 @@ public:
     }
 };
 
+// The log lists open this tall where the screen has room, and give way down to the
+// smaller height so that the whole dialog, its buttons included, fits a small or
+// high-scale screen (1920x1080 at 200 % leaves about 470 logical pixels for it).
+constexpr int kLogOpenHeight = 120;
+constexpr int kLogLeastHeight = 60;
+constexpr int kTitleBarAllowance = 40;
+
 QListWidget* LogList(const char* name, QWidget* parent) {
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->setMinimumHeight(120);
+    list->setMinimumHeight(kLogOpenHeight);
     list->setUniformItemSizes(true);  // one text line each: keeps adding to a full list cheap
     return list;
 }
 
 void AppendCapped(QListWidget* list, const QString& line) {
     while (list->count() >= CServerDlg::kMaxLogLines) delete list->takeItem(0);
-    list->addItem(line);
+    auto* item = new QListWidgetItem(line);
+    item->setToolTip(line);  // a line too long for the list is elided; hovering shows it whole
+    list->addItem(item);
     list->scrollToBottom();
 }
 
@@ -149,6 +159,15 @@ CServerDlg::CServerDlg(ServerState& state, MessageSink& messages, QWidget* paren
     layout->addLayout(bottom);
 
     UpdateData(false);
+    FitScreen();
+}
+
+void CServerDlg::FitScreen() {
+    const QSize roomy = sizeHint();
+    for (QListWidget* list : {log_, events_}) list->setMinimumHeight(kLogLeastHeight);
+    log_->parentWidget()->updateGeometry();  // the Logging box keeps its old minimum till told
+    const QSize available = screen()->availableGeometry().size() - QSize(0, kTitleBarAllowance);
+    resize(roomy.boundedTo(available).expandedTo(minimumSizeHint()));
 }
 
 QLineEdit* CServerDlg::NumberEdit(const char* name) {

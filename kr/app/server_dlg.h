@@ -71,6 +71,8 @@ private:
     QGroupBox* BuildMap();
     QGroupBox* BuildLine();
     QGroupBox* BuildLogging();
+    // Opens with roomy log lists, but no taller than the screen the dialog opens on.
+    void FitScreen();
     QLineEdit* NumberEdit(const char* name);
 
     ServerState& state_;

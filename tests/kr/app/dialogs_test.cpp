@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "app_test_util.h"
@@ -217,6 +218,19 @@ TEST_F(ServerDlgTest, BothListsKeepTheirNewest5000Lines) {
     ASSERT_EQ(events.size(), CServerDlg::kMaxLogLines);
     EXPECT_EQ(events.first(), QStringLiteral("1"));
     EXPECT_EQ(LogLines(&dlg).size(), CServerDlg::kMaxLogLines / 2 + 1);
+}
+
+// 1920x1080 at 200 % leaves about 470 logical pixels below a panel and a title bar.
+TEST_F(ServerDlgTest, OpensWithRoomyLogsYetFitsAHighScaleLaptopScreen) {
+    QListWidget* events = Find<QListWidget>(&dlg, "server_events");
+    EXPECT_GE(events->height(), 120);  // the offscreen screen has room
+    EXPECT_LE(dlg.minimumSizeHint().height(), 470);
+    EXPECT_LE(dlg.height(), dlg.screen()->availableGeometry().height());
+
+    const QString longLine =
+        QStringLiteral("listening for RMs on port 2049 and SYS on 2050 ").repeated(3);
+    dlg.AddEvent(longLine);
+    EXPECT_EQ(events->item(0)->toolTip(), longLine);
 }
 
 TEST_F(ServerDlgTest, SendMapQueuesTheFileTaggedWithTheRm) {
