@@ -268,7 +268,9 @@ TEST_F(ConsoleLook, ConsoleShapeIsTheWindowLessItsKeyedStrip) {
             EXPECT_TRUE(nearEdge) << x << "," << y;
         }
     }
-    if (console->devicePixelRatio() == 1) EXPECT_EQ(differing, 0);
+    if (console->devicePixelRatio() == 1) {
+        EXPECT_EQ(differing, 0);
+    }
     EXPECT_EQ(keyPixelsShown(console), 0);
 }
 
