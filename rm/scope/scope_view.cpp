@@ -33,10 +33,10 @@ struct LineStyle {
     QColor colour;
 };
 const LineStyle kLineStyles[8] = {
-    {Qt::SolidLine, QColor(70, 200, 90)},   {Qt::DashLine, QColor(70, 200, 90)},
-    {Qt::DotLine, QColor(90, 215, 110)},    {Qt::DashDotLine, QColor(70, 200, 90)},
-    {Qt::SolidLine, QColor(150, 200, 80)},  {Qt::DashLine, QColor(150, 200, 80)},
-    {Qt::SolidLine, QColor(80, 180, 170)},  {Qt::DashDotDotLine, QColor(80, 180, 170)},
+    {Qt::SolidLine, QColor(70, 200, 90)},  {Qt::DashLine, QColor(70, 200, 90)},
+    {Qt::DotLine, QColor(90, 215, 110)},   {Qt::DashDotLine, QColor(70, 200, 90)},
+    {Qt::SolidLine, QColor(150, 200, 80)}, {Qt::DashLine, QColor(150, 200, 80)},
+    {Qt::SolidLine, QColor(80, 180, 170)}, {Qt::DashDotDotLine, QColor(80, 180, 170)},
 };
 
 constexpr double kMargin = 28;        // room for the azimuth labels
@@ -139,6 +139,18 @@ QPainterPath SectorPath(QPointF centre, double r1, double r2, double a1, double 
     return path;
 }
 
+// A transparent square sprite of half-size `half` at `dpr`, drawn by `draw` around its centre.
+QPixmap Sprite(int half, qreal dpr, const std::function<void(QPainter&, QPointF)>& draw) {
+    QPixmap sprite(QSize(2 * half, 2 * half) * dpr);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    draw(p, QPointF(half, half));
+    return sprite;
+}
+
 }  // namespace
 
 ScopeView::ScopeView(const Scene& scene, std::function<qint64()> clock, QWidget* parent)
@@ -183,7 +195,7 @@ void ScopeView::nextSweepFrame() {
         if (a >= *azimuth + 1) break;
     }
     area.adjust(-3, -3, 3, 3);
-    update(area | lastSweepArea_);
+    update(area.united(lastSweepArea_));  // one rectangle: a simple clip for the frame
     lastSweepArea_ = area;
 }
 
@@ -281,8 +293,8 @@ void ScopeView::drawStaticLayer(QPainter& p) const {
         fill.setAlpha(28);
         p.setBrush(fill);
         p.setPen(QPen(kZoneColour, 1.5, Qt::DashLine));
-        p.drawPath(SectorPath(centre_, z.nearDistance * k, z.farDistance * k, z.fromAzimuth,
-                              z.toAzimuth));
+        p.drawPath(
+            SectorPath(centre_, z.nearDistance * k, z.farDistance * k, z.fromAzimuth, z.toAzimuth));
     }
     p.setBrush(Qt::NoBrush);
     for (const SceneLine& l : scene_.lines()) {
@@ -310,53 +322,87 @@ void ScopeView::drawStaticLayer(QPainter& p) const {
     p.restore();
 }
 
-void ScopeView::drawSweep(QPainter& p, double azimuth) const {
-    QConicalGradient trail(centre_, QtAngle(azimuth));
+// The trail pointing north, drawn once per size: a conical gradient costs an arctangent per
+// pixel, a turned copy of it only a texture lookup.
+const QPixmap& ScopeView::trailSprite(qreal dpr) const {
+    const double width = radius_ * std::sin(Radians(kTrailDegrees)) + 2;
+    const QSize size(int(std::ceil(width)), int(std::ceil(radius_)) + 2);
+    if (!trail_.isNull() && trail_.devicePixelRatio() == dpr && trail_.size() == size * dpr) {
+        return trail_;
+    }
+    trail_ = QPixmap(size * dpr);
+    trail_.setDevicePixelRatio(dpr);
+    trail_.fill(Qt::transparent);
+    QPainter p(&trail_);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF tip(size.width(), size.height());  // the scope's centre, bottom right
+    QConicalGradient gradient(tip, QtAngle(0));
     QColor head = kSweepColour;
     head.setAlpha(95);
     QColor tail = kSweepColour;
     tail.setAlpha(0);
-    trail.setColorAt(0, head);
-    trail.setColorAt(kTrailDegrees / 360, tail);
-    trail.setColorAt(1, tail);
+    gradient.setColorAt(0, head);
+    gradient.setColorAt(kTrailDegrees / 360, tail);
+    gradient.setColorAt(1, tail);
     p.setPen(Qt::NoPen);
-    p.setBrush(trail);
-    const QRectF disc(centre_.x() - radius_, centre_.y() - radius_, 2 * radius_, 2 * radius_);
-    p.drawPie(disc, int(QtAngle(azimuth) * 16), int(kTrailDegrees * 16));
+    p.setBrush(gradient);
+    p.drawPie(QRectF(tip.x() - radius_, tip.y() - radius_, 2 * radius_, 2 * radius_),
+              int(QtAngle(0) * 16), int(kTrailDegrees * 16));
+    return trail_;
+}
+
+void ScopeView::drawSweep(QPainter& p, double azimuth, qreal dpr) const {
+    const QPixmap& trail = trailSprite(dpr);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(centre_);
+    p.rotate(azimuth);
+    p.drawPixmap(
+        -QPointF(trail.deviceIndependentSize().width(), trail.deviceIndependentSize().height()),
+        trail);
+    p.restore();
     const double a = Radians(azimuth);
     p.setPen(QPen(kSweepColour, 2));
-    p.drawLine(centre_, QPointF(centre_.x() + std::sin(a) * radius_,
-                                centre_.y() - std::cos(a) * radius_));
+    p.drawLine(centre_,
+               QPointF(centre_.x() + std::sin(a) * radius_, centre_.y() - std::cos(a) * radius_));
+}
+
+// What lies beyond the outer ring is not drawn (a smaller range than KR's positions); this
+// culling stands in for a round clip, which would slow every drawing call down.
+bool ScopeView::onDisc(QPointF at) const {
+    const QPointF d = at - centre_;
+    return QPointF::dotProduct(d, d) <= (radius_ + 1) * (radius_ + 1);
 }
 
 void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
-    QPainterPath clip;
-    clip.addEllipse(centre_, radius_ + 1, radius_ + 1);
-    p.setClipPath(clip);
-    if (const auto sweep = scene_.sweepAzimuth(now)) drawSweep(p, *sweep);
+    const qreal dpr = p.device()->devicePixelRatioF();
+    if (const auto sweep = scene_.sweepAzimuth(now)) drawSweep(p, *sweep, dpr);
 
     // Echoes glow with their age and fade through the turn until KR sends them again. A
     // thousand of them are drawn as ready-made sprites, one per brightness step.
     for (const SceneEcho& e : scene_.echoes()) {
+        const QPointF at = toScreen(e.at.x, e.at.y);
+        if (!onDisc(at)) continue;
         const double since = double(now - e.lastMs) / double(kTurnMs);
         const double strength = EchoStrength(e.age) * std::clamp(1.0 - 0.65 * since, 0.3, 1.0);
-        const QPixmap& sprite = echoSprite(strength);
-        p.drawPixmap(toScreen(e.at.x, e.at.y) - QPointF(kEchoSpriteHalf, kEchoSpriteHalf), sprite);
+        p.drawPixmap(at - QPointF(kEchoSpriteHalf, kEchoSpriteHalf), echoSprite(strength, dpr));
     }
 
     QFont font = p.font();
     font.setPixelSize(12);
     font.setBold(true);
     p.setFont(font);
+    const QPixmap& dot = trackDotSprite(dpr);
     for (const auto& [number, t] : scene_.targets()) {
-        QColor trackColour = kTargetColour;
         for (size_t i = 0; i < t.track.size(); ++i) {
-            trackColour.setAlphaF(float(0.15 + 0.5 * double(i + 1) / double(t.track.size())));
-            p.setPen(Qt::NoPen);
-            p.setBrush(trackColour);
-            p.drawEllipse(toScreen(t.track[i].x, t.track[i].y), 1.6, 1.6);
+            const QPointF was = toScreen(t.track[i].x, t.track[i].y);
+            if (!onDisc(was)) continue;
+            p.setOpacity(0.15 + 0.5 * double(i + 1) / double(t.track.size()));
+            p.drawPixmap(was - QPointF(kDotSpriteHalf, kDotSpriteHalf), dot);
         }
+        p.setOpacity(1);
         const QPointF at = toScreen(t.at.x, t.at.y);
+        if (!onDisc(at)) continue;
         QColor fill = kTargetColour;
         fill.setAlpha(t.marked ? 150 : 0);
         p.setPen(QPen(kTargetColour, 1.8));
@@ -376,6 +422,7 @@ void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
         p.setPen(QPen(colour, 2));
         p.setBrush(Qt::NoBrush);
         const QPointF at = toScreen(a.at.x, a.at.y);
+        if (!onDisc(at)) continue;
         if (a.carriedOut) {
             p.drawEllipse(at, 9, 9);
         } else {
@@ -391,6 +438,9 @@ void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
         p.setPen(QPen(kZoneColour, 1.5, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         if (drag_ == Drag::ZoneNew) {
+            QPainterPath disc;
+            disc.addEllipse(centre_, radius_ + 1, radius_ + 1);
+            p.setClipPath(disc);  // only while a zone is dragged out
             const double k = radius_ / range_;
             p.drawPath(SectorPath(centre_, std::min(from.distance, to.distance) * k,
                                   std::max(from.distance, to.distance) * k, from.azimuth,
@@ -405,28 +455,33 @@ void ScopeView::drawDynamic(QPainter& p, qint64 now) const {
     }
 }
 
-const QPixmap& ScopeView::echoSprite(double strength) const {
+const QPixmap& ScopeView::echoSprite(double strength, qreal dpr) const {
     const int step = std::clamp(int(std::lround(strength * (kEchoSteps - 1))), 0, kEchoSteps - 1);
-    const qreal dpr = devicePixelRatioF();
     QPixmap& sprite = echoSprites_[step];
     if (!sprite.isNull() && sprite.devicePixelRatio() == dpr) return sprite;
     const double level = double(step) / (kEchoSteps - 1);
-    sprite = QPixmap(QSize(2 * kEchoSpriteHalf, 2 * kEchoSpriteHalf) * dpr);
-    sprite.setDevicePixelRatio(dpr);
-    sprite.fill(Qt::transparent);
-    QPainter p(&sprite);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QPointF centre(kEchoSpriteHalf, kEchoSpriteHalf);
-    QColor glow = kEchoColour;
-    glow.setAlphaF(float(0.28 * level));
-    p.setBrush(glow);
-    p.drawEllipse(centre, 6, 6);
-    QColor core = kEchoColour;
-    core.setAlphaF(float(level));
-    p.setBrush(core);
-    p.drawEllipse(centre, 2.6, 2.6);
+    sprite = Sprite(kEchoSpriteHalf, dpr, [level](QPainter& p, QPointF centre) {
+        QColor glow = kEchoColour;
+        glow.setAlphaF(float(0.28 * level));
+        p.setBrush(glow);
+        p.drawEllipse(centre, 6, 6);
+        QColor core = kEchoColour;
+        core.setAlphaF(float(level));
+        p.setBrush(core);
+        p.drawEllipse(centre, 2.6, 2.6);
+    });
     return sprite;
+}
+
+// One dot of a target's track at full strength; each is drawn with its own opacity.
+const QPixmap& ScopeView::trackDotSprite(qreal dpr) const {
+    if (trackDot_.isNull() || trackDot_.devicePixelRatio() != dpr) {
+        trackDot_ = Sprite(kDotSpriteHalf, dpr, [](QPainter& p, QPointF centre) {
+            p.setBrush(kTargetColour);
+            p.drawEllipse(centre, 1.6, 1.6);
+        });
+    }
+    return trackDot_;
 }
 
 std::optional<int> ScopeView::targetAt(QPointF p) const {
@@ -507,7 +562,8 @@ void ScopeView::contextMenuEvent(QContextMenuEvent* e) {
                        [this, n = *number] { Q_EMIT targetDeleteRequested(n); });
     }
     if (const auto echo = echoAt(p)) {
-        menu.addAction(tr("Claim echo"), this, [this, pos = *echo] { Q_EMIT echoClaimRequested(pos); });
+        menu.addAction(tr("Claim echo"), this,
+                       [this, pos = *echo] { Q_EMIT echoClaimRequested(pos); });
     }
     const double k = radius_ / range_;
     for (const ZoneSegment& z : scene_.zones()) {

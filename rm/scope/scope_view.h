@@ -41,7 +41,6 @@ public:
     // Draws the whole scope into `painter` over `rect`, as paintEvent does.
     void paintScope(QPainter& painter, const QRect& rect);
 
-
     static constexpr int kFrameMs = 50;  // 20 frames a second while the sweep turns
 
 Q_SIGNALS:
@@ -69,8 +68,11 @@ private:
     void layout(const QRect& rect);
     void drawStaticLayer(QPainter& p) const;
     void drawDynamic(QPainter& p, qint64 now) const;
-    void drawSweep(QPainter& p, double azimuth) const;
-    const QPixmap& echoSprite(double strength) const;
+    void drawSweep(QPainter& p, double azimuth, qreal dpr) const;
+    const QPixmap& trailSprite(qreal dpr) const;
+    bool onDisc(QPointF at) const;
+    const QPixmap& echoSprite(double strength, qreal dpr) const;
+    const QPixmap& trackDotSprite(qreal dpr) const;
     std::optional<int> targetAt(QPointF p) const;
     std::optional<Position> echoAt(QPointF p) const;
 
@@ -84,6 +86,9 @@ private:
     static constexpr int kEchoSteps = 16;
     static constexpr int kEchoSpriteHalf = 8;
     mutable std::array<QPixmap, kEchoSteps> echoSprites_;
+    static constexpr int kDotSpriteHalf = 3;
+    mutable QPixmap trackDot_;
+    mutable QPixmap trail_;
     bool staticDirty_ = true;
     QTimer frames_;
     QRect lastSweepArea_;

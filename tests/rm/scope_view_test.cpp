@@ -2,6 +2,8 @@
 // drawn where the scene has them (and nothing where it has nothing); the screen mapping puts
 // north at the top with azimuth clockwise; the drawing follows the range and the widget's
 // shape.
+#include "rm/scope/scope_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -10,7 +12,6 @@
 #include "kr/codogram/fields.h"
 #include "kr/model/target.h"
 #include "kr/net/protocol.h"
-#include "rm/scope/scope_view.h"
 
 namespace rm {
 namespace {
@@ -58,7 +59,8 @@ TEST_F(ScopeViewTest, NorthIsUpAzimuthClockwiseAndTheScopeKeepsItsAspect) {
     EXPECT_LT(north.y(), 30);
     EXPECT_NEAR(east.y(), 250, 1e-9);
     EXPECT_NEAR(east.x() - 300, 250 - north.y(), 1e-9);  // round, not stretched
-    const Position back = view_.fromScreen(view_.toScreen(FromPolar(135, 600).x, FromPolar(135, 600).y));
+    const Position back =
+        view_.fromScreen(view_.toScreen(FromPolar(135, 600).x, FromPolar(135, 600).y));
     EXPECT_NEAR(back.azimuth, 135, 1e-9);
     EXPECT_NEAR(back.distance, 600, 1e-9);
 }
@@ -75,8 +77,10 @@ TEST_F(ScopeViewTest, TargetMapLineEchoAndSweepAreDrawnWhereTheSceneHasThem) {
     t.speedClass = 1.6;
     apply(kr::MakeTargetCodogram(t, 1, true));
     apply(kr::MakePointCodogram(200, 700, {0x62}, 1, 0, false, false, kr::kPolarForm));
+    apply(kr::MakePointCodogram(90, 1500, {0x62}, 1, 0, false, false, kr::kPolarForm));
     scene_.apply(QByteArray("SYNC 120 0 0 0", 15), now_);  // sweep line at 60
     ASSERT_EQ(scene_.lines().size(), 1u);
+    ASSERT_EQ(scene_.echoes().size(), 2u);
     const QImage image = paint();
 
     const SceneLine& l = scene_.lines()[0];
@@ -84,12 +88,18 @@ TEST_F(ScopeViewTest, TargetMapLineEchoAndSweepAreDrawnWhereTheSceneHasThem) {
     EXPECT_GT(GreenNear(image, lineMiddle), 150);
     const QPointF target = view_.toScreen(scene_.targets().at(9).at.x, scene_.targets().at(9).at.y);
     EXPECT_GT(GreenNear(image, target, 7), 220);
-    EXPECT_GT(Near(image, target, qRed, 7), 200);    // pale, not phosphor green
-    EXPECT_GT(GreenNear(image, target, 1), 100);     // marked: filled
-    const SceneEcho& echo = *scene_.echoes().begin();
-    EXPECT_GT(GreenNear(image, view_.toScreen(echo.at.x, echo.at.y)), 200);
+    EXPECT_GT(Near(image, target, qRed, 7), 200);  // pale, not phosphor green
+    EXPECT_GT(GreenNear(image, target, 1), 100);   // marked: filled
+    const Position echo = FromPolar(200, 700);
+    EXPECT_GT(GreenNear(image, view_.toScreen(echo.x, echo.y)), 200);
+    const Position beyondRange = FromPolar(90, 1500);  // echoes off the scope are not drawn
+    EXPECT_LT(GreenNear(image, view_.toScreen(beyondRange.x, beyondRange.y)), 40);
     const Position onSweep = FromPolar(60, 700);
     EXPECT_GT(GreenNear(image, view_.toScreen(onSweep.x, onSweep.y)), 200);
+    // The trail glows behind the line (the sweep turns clockwise) and is gone 45 degrees on.
+    const Position inTrail = FromPolar(45, 600), pastTrail = FromPolar(10, 600);
+    EXPECT_GT(GreenNear(image, view_.toScreen(inTrail.x, inTrail.y), 0), 60);
+    EXPECT_LT(GreenNear(image, view_.toScreen(pastTrail.x, pastTrail.y), 0), 40);
 
     // Where the scene has nothing the scope stays dark: mirrored places and the sweep's front.
     const Position empty[] = {FromPolar(315, 600), FromPolar(100, 620), FromPolar(240, 380)};
