@@ -187,9 +187,7 @@ void ScopeView::nextSweepFrame() {
     if (!azimuth) return;
     QRect area;
     for (double a = *azimuth - kTrailDegrees - 3;; a += 5) {
-        const double r = Radians(std::min(a, *azimuth + 1));
-        area |= QRectF(centre_, QPointF(centre_.x() + std::sin(r) * radius_,
-                                        centre_.y() - std::cos(r) * radius_))
+        area |= QRectF(centre_, onAzimuth(std::min(a, *azimuth + 1), radius_))
                     .normalized()
                     .toAlignedRect();
         if (a >= *azimuth + 1) break;
@@ -202,6 +200,11 @@ void ScopeView::nextSweepFrame() {
 void ScopeView::layout(const QRect& rect) {
     centre_ = QRectF(rect).center();
     radius_ = std::max(10.0, std::min(rect.width(), rect.height()) / 2.0 - kMargin);
+}
+
+QPointF ScopeView::onAzimuth(double azimuth, double pixels) const {
+    const double a = Radians(azimuth);
+    return {centre_.x() + std::sin(a) * pixels, centre_.y() - std::cos(a) * pixels};
 }
 
 QPointF ScopeView::toScreen(double x, double y) const {
@@ -267,14 +270,12 @@ void ScopeView::drawStaticLayer(QPainter& p) const {
                    QString::number(range_ * ring / 4, 'f', range_ * ring / 4 < 100 ? 1 : 0));
     }
     for (int az = 0; az < 360; az += 10) {
-        const double a = Radians(az), s = std::sin(a), c = -std::cos(a);
         const double inner = radius_ - (az % 30 == 0 ? 10 : 5);
         p.setPen(QPen(kGrid, az % 30 == 0 ? 1.5 : 1));
-        p.drawLine(QPointF(centre_.x() + s * inner, centre_.y() + c * inner),
-                   QPointF(centre_.x() + s * radius_, centre_.y() + c * radius_));
+        p.drawLine(onAzimuth(az, inner), onAzimuth(az, radius_));
         if (az % 30 != 0) continue;
         p.setPen(kGridText);
-        const QPointF at(centre_.x() + s * (radius_ + 14), centre_.y() + c * (radius_ + 14));
+        const QPointF at = onAzimuth(az, radius_ + 14);
         p.drawText(QRectF(at.x() - 20, at.y() - 8, 40, 16), Qt::AlignCenter, QString::number(az));
     }
     p.setPen(QPen(kGrid, 1, Qt::DotLine));
@@ -361,10 +362,8 @@ void ScopeView::drawSweep(QPainter& p, double azimuth, qreal dpr) const {
         -QPointF(trail.deviceIndependentSize().width(), trail.deviceIndependentSize().height()),
         trail);
     p.restore();
-    const double a = Radians(azimuth);
     p.setPen(QPen(kSweepColour, 2));
-    p.drawLine(centre_,
-               QPointF(centre_.x() + std::sin(a) * radius_, centre_.y() - std::cos(a) * radius_));
+    p.drawLine(centre_, onAzimuth(azimuth, radius_));
 }
 
 // What lies beyond the outer ring is not drawn (a smaller range than KR's positions); this

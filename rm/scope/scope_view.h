@@ -66,6 +66,8 @@ protected:
 private:
     void nextSweepFrame();
     void layout(const QRect& rect);
+    // The screen point `pixels` from the centre towards `azimuth`.
+    QPointF onAzimuth(double azimuth, double pixels) const;
     void drawStaticLayer(QPainter& p) const;
     void drawDynamic(QPainter& p, qint64 now) const;
     void drawSweep(QPainter& p, double azimuth, qreal dpr) const;
