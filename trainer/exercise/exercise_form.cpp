@@ -231,6 +231,9 @@ void TExercise_form::refresh(bool judged) {
         stepsCaption_->setText(text(Text::Summary));
         steps_->setText(summaryText());
         for (QWidget* button : buttons_) button->hide();
+        if (auto* feedback = findChild<QScrollArea*>(QStringLiteral("exercise_feedback_area"))) {
+            feedback->resize(feedback->width(), kClientSize.height() - 8 - feedback->y());
+        }
     } else {
         const TaskResult& r = session_.currentResult();
         title_->setText(text(Text::Title).arg(session_.current() + 1).arg(total));
