@@ -6,7 +6,7 @@
 #include "trainer/checks/recognition_table.h"
 #include "trainer/checks/recognizer.h"
 #include "trainer/checks/register_files.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 
 namespace trainer::exercise {
 namespace {
