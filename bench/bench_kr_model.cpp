@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "common/files.h"
-#include "kr/codogram/command_builder.h"
+#include "rm/command_builder.h"
 #include "kr/model/config.h"
 #include "kr/model/model.h"
 #include "kr/model/model_hooks.h"

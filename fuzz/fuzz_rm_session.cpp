@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
-#include "kr/net/block_framer.h"
+#include "wire/block_framer.h"
 #include "kr/net/rm_session.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 
 namespace rm {
 

@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "kr/net/protocol.h"
+#include "wire/protocol.h"
 #include "rm/rm_connection.h"
 
 namespace rm {

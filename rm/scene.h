@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 #include "rm/decoder.h"
 
 namespace rm {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "kr/net/admission.h"
-#include "kr/net/session_limits.h"
-#include "kr/server_state.h"
+#include "wire/session_limits.h"
+#include "kr/model/server_state.h"
 
 class QTcpServer;
 class QThread;

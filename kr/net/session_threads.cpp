@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kr/net/block_framer.h"
+#include "wire/block_framer.h"
 #include "kr/net/rm_session.h"
 #include "kr/net/stream_socket.h"
 #include "kr/net/sys_channel.h"

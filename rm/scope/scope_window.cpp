@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "kr/codogram/fields.h"
+#include "wire/fields.h"
 #include "rm/scope/control_panel.h"
 #include "rm/scope/scope_view.h"
 

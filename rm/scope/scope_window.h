@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "kr/codogram/command_builder.h"
+#include "rm/command_builder.h"
 #include "rm/rm_connection.h"
 #include "rm/scene.h"
 #include "rm/scope/target_dialog.h"

@@ -1,12 +1,13 @@
 #include "kr/model/interpreter.h"
+#include "wire/point_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <thread>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/codogram/fields.h"
+#include "rm/command_builder.h"
+#include "wire/fields.h"
 #include "kr/model/zones.h"
 #include "model_fixture.h"
 

@@ -10,11 +10,11 @@
 #include <functional>
 #include <set>
 
-#include "kr/codogram/fields.h"
-#include "kr/model/interpreter.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 #include "kr/model/model.h"
 #include "kr/net/kr_server.h"
-#include "kr/net/protocol.h"
+#include "wire/protocol.h"
 #include "model_fixture.h"
 #include "rm/codogram_args.h"
 #include "rm/decoder.h"

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <memory>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/codogram/fields.h"
-#include "kr/model/interpreter.h"
+#include "rm/command_builder.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 #include "kr/net/kr_server.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/load_run.h"

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <mutex>
 
-#include "kr/net/protocol.h"
+#include "wire/protocol.h"
 #include "rm/rm_client.h"
 #include "tools/kr_load/source_address.h"
 

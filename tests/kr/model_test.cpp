@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kr/codogram/fields.h"
+#include "wire/fields.h"
 #include "kr/model/config.h"
 #include "kr/model/zones.h"
 #include "model_fixture.h"

@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "kr/net/protocol.h"
+#include "wire/protocol.h"
 #include "rm/rm_connection.h"
 
 namespace rm {

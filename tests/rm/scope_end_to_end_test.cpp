@@ -9,7 +9,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "kr/codogram/fields.h"
+#include "wire/fields.h"
 #include "kr/model/model.h"
 #include "kr/net/kr_server.h"
 #include "kr/model_fixture.h"

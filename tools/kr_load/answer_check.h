@@ -9,7 +9,7 @@
 #include <deque>
 #include <optional>
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 
 namespace krload {
 

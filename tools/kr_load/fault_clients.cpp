@@ -3,8 +3,8 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/net/protocol.h"
+#include "rm/command_builder.h"
+#include "wire/protocol.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/source_address.h"
 

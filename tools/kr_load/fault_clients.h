@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "kr/net/block_framer.h"
+#include "wire/block_framer.h"
 #include "tools/kr_load/traffic.h"
 
 namespace krload {

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "kr/net/protocol.h"
+#include "wire/protocol.h"
 #include "tools/kr_load/source_address.h"
 #include "tools/kr_load/tick_stats.h"
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "kr/net/session_limits.h"
+#include "wire/session_limits.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/server_probe.h"
 #include "tools/kr_load/tick_stats.h"

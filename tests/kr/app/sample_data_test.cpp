@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/cp1251.h"
-#include "kr/app/codogram_files.h"
+#include "kr/server/codogram_files.h"
 #include "kr/app/operator_codograms.h"
 
 namespace kr {
