@@ -18,11 +18,11 @@
 #include <mutex>
 #include <thread>
 
-#include "wire/block_framer.h"
 #include "kr/net/kr_server.h"
+#include "rm/rm_client.h"
+#include "wire/block_framer.h"
 #include "wire/protocol.h"
 #include "wire/tick_texts.h"
-#include "rm/rm_client.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "rm/scope/scope_view.h"
+#include "tools/kr_load/server_process.h"
 #include "wire/fields.h"
 #include "wire/fields.h"
 #include "wire/protocol.h"
 #include "wire/tick_texts.h"
-#include "rm/scope/scope_view.h"
-#include "tools/kr_load/server_process.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "wire/protocol.h"
 #include "rm/rm_connection.h"
+#include "wire/protocol.h"
 
 namespace rm {
 namespace {

@@ -11,8 +11,8 @@
 #include <QTcpSocket>
 #include <optional>
 
-#include "wire/codogram.h"
 #include "wire/block_framer.h"
+#include "wire/codogram.h"
 
 namespace rm {
 

@@ -69,7 +69,16 @@ uint32_t ReadField(const Codogram& c, int word, int first, int last);
 // The 8-bit character slots, as word and first character: a text codogram fills all ten, a
 // point codogram the first five.
 inline constexpr std::array<std::array<int, 2>, 10> kCharSlots = {{
-    {1, 0}, {2, 0}, {3, 0}, {3, 8}, {3, 16}, {1, 8}, {1, 16}, {2, 8}, {2, 16}, {0, 16},
+    {1, 0},
+    {2, 0},
+    {3, 0},
+    {3, 8},
+    {3, 16},
+    {1, 8},
+    {1, 16},
+    {2, 8},
+    {2, 16},
+    {0, 16},
 }};
 
 // A fresh record with only the kind written and the given RM tag.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace kr {
 namespace {
 
@@ -123,7 +122,8 @@ LineFields ReadLineFields(const Codogram& c) {
     line.cosine = (c.isSet(3, 0) ? -1 : 1) *
                   (ReadField(c, 3, 1, 7) * kCosCoarseStep + ReadField(c, 3, 20, 23) / 2048.0);
     line.sine = (c.isSet(3, 8) ? -1 : 1) * (ReadField(c, 3, 9, 19) / 2048.0);
-    line.length = ReadField(c, 1, 0, 7) * kLengthCoarseStep + ReadField(c, 2, 0, 5) * kLengthFineStep;
+    line.length =
+        ReadField(c, 1, 0, 7) * kLengthCoarseStep + ReadField(c, 2, 0, 5) * kLengthFineStep;
     line.lineType = int(ReadField(c, 0, 0, 4));
     line.lighting = c.isSet(0, 7);
     return line;

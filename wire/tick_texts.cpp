@@ -75,7 +75,8 @@ std::vector<Codogram> MakeTickTexts(int rm, qint64 uptimeSeconds,
         UptimeText(uptimeSeconds),
     };
     std::vector<Codogram> codograms;
-    for (int i = 0; i < 5; ++i) codograms.push_back(MakeTextCodogram(kFirstTickText + i, texts[i], rm));
+    for (int i = 0; i < 5; ++i)
+        codograms.push_back(MakeTextCodogram(kFirstTickText + i, texts[i], rm));
     return codograms;
 }
 

@@ -6,10 +6,10 @@
 #include "kr/app/connect_dlg.h"
 #include "kr/app/message_sink.h"
 #include "kr/app/server_dlg.h"
+#include "kr/model/server_state.h"
+#include "kr/net/kr_server.h"
 #include "kr/server/startup_files.h"
 #include "kr/server/stderr_log.h"
-#include "kr/net/kr_server.h"
-#include "kr/model/server_state.h"
 
 namespace kr {
 

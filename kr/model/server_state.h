@@ -16,8 +16,8 @@
 #include <mutex>
 #include <vector>
 
-#include "wire/codogram.h"
 #include "kr/model/station_table.h"
+#include "wire/codogram.h"
 
 namespace kr {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "wire/codogram.h"
 #include "kr/model/server_state.h"
+#include "wire/codogram.h"
 
 namespace kr {
 

@@ -49,10 +49,12 @@ std::optional<KrServerOptions> ServerOptions(KrProgram program, const QCommandLi
 }
 
 QString Description(KrProgram program) {
-    const QString where = QStringLiteral(
-        "Installed, without --workdir, KR works in $XDG_DATA_HOME/" KR1_DATA_NAME "/ (default\n"
-        "~/.local/share/" KR1_DATA_NAME "/), made from its installed sample files on first start;\n"
-        "later starts keep every file you changed.");
+    const QString where =
+        QStringLiteral("Installed, without --workdir, KR works in $XDG_DATA_HOME/" KR1_DATA_NAME
+                       "/ (default\n"
+                       "~/.local/share/" KR1_DATA_NAME
+                       "/), made from its installed sample files on first start;\n"
+                       "later starts keep every file you changed.");
     if (program == KrProgram::Server) {
         return QStringLiteral(
                    "kr-server: the KR server without any window, logging to stderr; the TCP\n"
@@ -111,8 +113,9 @@ std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status) 
     }
     parser.process(*QCoreApplication::instance());
     if (!parser.positionalArguments().isEmpty()) {
-        return end(UsageError(program, QStringLiteral("unexpected argument '%1'")
-                                           .arg(parser.positionalArguments().first())));
+        return end(UsageError(
+            program,
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first())));
     }
     KrCommandLine line;
     bool ok = false;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kr/app/app_test_util.h"
 #include "common/files.h"
+#include "kr/app/app_test_util.h"
 
 namespace kr {
 namespace {

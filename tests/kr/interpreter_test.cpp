@@ -1,15 +1,15 @@
 #include "kr/model/interpreter.h"
-#include "wire/point_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <thread>
 
-#include "rm/command_builder.h"
-#include "wire/fields.h"
 #include "kr/model/zones.h"
 #include "model_fixture.h"
+#include "rm/command_builder.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 
 namespace kr {
 namespace {

@@ -2,14 +2,14 @@
 // and what KR's own builders make reads back as the operator expects.
 #include <gtest/gtest.h>
 
-#include "rm/command_builder.h"
-#include "wire/fields.h"
-#include "wire/fields.h"
 #include "kr/model/zones.h"
+#include "rm/codogram_args.h"
+#include "rm/command_builder.h"
+#include "rm/decoder.h"
+#include "wire/fields.h"
+#include "wire/fields.h"
 #include "wire/protocol.h"
 #include "wire/tick_texts.h"
-#include "rm/codogram_args.h"
-#include "rm/decoder.h"
 
 namespace rm {
 namespace {

@@ -3,14 +3,14 @@
 // pattern replace their predecessors, and the lists stay capped.
 #include <gtest/gtest.h>
 
-#include "wire/fields.h"
 #include "kr/model/echo.h"
-#include "wire/point_texts.h"
-#include "wire/fields.h"
 #include "kr/model/zones.h"
+#include "rm/scene.h"
+#include "wire/fields.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 #include "wire/protocol.h"
 #include "wire/tick_texts.h"
-#include "rm/scene.h"
 
 namespace rm {
 namespace {

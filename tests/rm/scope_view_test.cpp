@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include "wire/fields.h"
-#include "wire/fields.h"
 #include "wire/protocol.h"
 
 namespace rm {
