@@ -11,6 +11,7 @@
 #include "trainer/start_up.h"
 #include "trainer/windows/trainer_windows.h"
 #include "trainer/exercise/exercise_form.h"
+#include "trainer/exercise/guide.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ const QCommandLineOption kExercise(
                    "12\"), or a text file of them, one a line; \"list\" prints the names. The "
                    "report goes to the working folder."),
     QStringLiteral("name|list|file"));
+const QCommandLineOption kMode(
+    QStringLiteral("mode"),
+    QStringLiteral("How the exercises are done, where a plan line does not say: guided (the "
+                   "console marks each next step), practice (hints on request; the default) or "
+                   "test (no hints, the first judged press is the result)."),
+    QStringLiteral("guided|practice|test"), QStringLiteral("practice"));
 const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
                                     QStringLiteral("End the program <ms> milliseconds after the "
                                                    "start (for smoke tests)."),
@@ -41,6 +48,7 @@ void describe(QCommandLineParser& parser) {
     parser.addVersionOption();
     parser.addOption(kWorkdir);
     parser.addOption(kExercise);
+    parser.addOption(kMode);
     parser.addOption(kQuitAfter);
 }
 
@@ -101,10 +109,17 @@ int main(int argc, char** argv) {
         QTimer::singleShot(ms, &app, &QCoreApplication::quit);
     }
 
+    const std::optional<trainer::exercise::Mode> mode =
+        trainer::exercise::ModeNamed(parser.value(kMode));
+    if (!mode) {
+        std::fprintf(stderr, "trainer: invalid --mode '%s' (guided, practice or test)\n",
+                     qPrintable(parser.value(kMode)));
+        return 2;
+    }
     QList<trainer::exercise::Task> plan;
     if (parser.isSet(kExercise)) {
         try {
-            plan = trainer::exercise::LoadPlan(parser.value(kExercise));
+            plan = trainer::exercise::LoadPlan(parser.value(kExercise), *mode);
         } catch (const trainer::exercise::PlanError& e) {
             std::fprintf(stderr, "trainer: %s\n", qPrintable(e.message()));
             return 2;

@@ -11,6 +11,7 @@
 #include "trainer/windows/trainer_windows.h"
 #include "trainer/windows/main_form.h"
 #include "trainer/ui/error_reporter.h"
+#include "trainer/windows/console_marks.h"
 #include "trainer/windows/help_windows.h"
 #include "trainer/windows/window_fonts.h"
 
@@ -64,12 +65,12 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
     title_ = addLabel(QStringLiteral("exercise_title"), {12, 8, w, 20}, kAmber, 16, true);
     task_ = addLabel(QStringLiteral("exercise_task"), {12, 30, w, 40}, Qt::white, 15, true);
     instruction_ =
-        addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 18}, kSoftGrey, 13, false);
+        addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 34}, kSoftGrey, 13, false);
     stepsCaption_ =
-        addLabel(QStringLiteral("exercise_steps_caption"), {12, 92, w, 16}, Qt::white, 13, true);
+        addLabel(QStringLiteral("exercise_steps_caption"), {12, 106, w, 16}, Qt::white, 13, true);
     steps_ = addLabel(QStringLiteral("exercise_steps"), {}, Qt::white, 14, false);
     steps_->setContentsMargins(6, 4, 6, 4);
-    scrolled(QStringLiteral("exercise_steps_area"), {12, 110, w, 134}, {steps_}, Qt::black);
+    scrolled(QStringLiteral("exercise_steps_area"), {12, 124, w, 120}, {steps_}, Qt::black);
     verdict_ = addLabel(QStringLiteral("exercise_verdict"), {}, Qt::white, 14, true);
     hint_ = addLabel(QStringLiteral("exercise_hint"), {}, kAmber, 14, false);
     scrolled(QStringLiteral("exercise_feedback_area"), {12, 250, w, 122}, {verdict_, hint_},
@@ -84,6 +85,9 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
               [this] { give_up_buttonClick(); });
     makeDragHandle(this, this, anchor_);
 
+    const bool guided = std::any_of(session_.results().begin(), session_.results().end(),
+                                    [](const TaskResult& r) { return r.task.mode == Mode::Guided; });
+    if (TMain_form* main = Windows().Main_form; main && guided) marks_ = new ConsoleMarks(main);
     session_.onChange = [this](bool judged) { refresh(judged); };
     console_.observer = &session_;
     refresh(false);
@@ -92,6 +96,7 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
 
 TExercise_form::~TExercise_form() {
     if (console_.observer == &session_) console_.observer = nullptr;
+    delete marks_.data();
     writeReport();  // the run as it stands at the end; the writer waits for it
 }
 
@@ -231,6 +236,7 @@ void TExercise_form::refresh(bool judged) {
         stepsCaption_->setText(text(Text::Summary));
         steps_->setText(summaryText());
         for (QWidget* button : buttons_) button->hide();
+        if (marks_) marks_->setMarks({});
         if (auto* feedback = findChild<QScrollArea*>(QStringLiteral("exercise_feedback_area"))) {
             feedback->resize(feedback->width(), kClientSize.height() - 8 - feedback->y());
         }
@@ -245,8 +251,30 @@ void TExercise_form::refresh(bool judged) {
         instruction_->setText(text(Text::Instruction));
         stepsCaption_->setText(text(Text::Steps));
         steps_->setText(stepsText());
+        showMode(r.task.mode);
     }
     if (judged) writeReport();
+}
+
+// Guided: the step on the console and in one line, a wrong action named at once; test: no
+// hint button.
+void TExercise_form::showMode(Mode mode) {
+    if (mode != Mode::Practice) {
+        title_->setText(title_->text() + QStringLiteral(" · ") + ModeCaption(mode).toUpper());
+    }
+    for (QWidget* button : buttons_) {
+        if (button->objectName().startsWith(QLatin1String("hint_button"))) {
+            button->setVisible(mode != Mode::Test);
+        }
+    }
+    const GuideStep step = mode == Mode::Guided ? session_.guide(console_.state) : GuideStep{};
+    if (marks_) marks_->setMarks(step.controls);
+    QPalette p = instruction_->palette();
+    p.setColor(QPalette::WindowText, mode == Mode::Guided ? kRightGreen : kSoftGrey);
+    instruction_->setPalette(p);
+    if (mode != Mode::Guided) return;
+    instruction_->setText(step.line);
+    if (!session_.wrongAction().isEmpty()) hint_->setText(session_.wrongAction());
 }
 
 QString TExercise_form::verdictText() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "trainer/exercise/session.h"
 #include "trainer/ui/drag_anchor.h"
 #include "trainer/ui/widgets.h"
+#include "trainer/windows/console_marks.h"
 
 namespace trainer::exercise {
 
@@ -47,6 +49,7 @@ private:
     QString stepsText() const;
     QString summaryText() const;
     void writeReport();
+    void showMode(Mode mode);
 
     Console& console_;
     Session session_;
@@ -62,6 +65,7 @@ private:
     QList<QWidget*> buttons_;
     int shownTask_ = 0;
     bool giveUpAsked_ = false;
+    QPointer<ConsoleMarks> marks_;  // guided exercises: the marks on the console window
 };
 
 // Where the console and the exercise window go on a screen's free area: the window to the

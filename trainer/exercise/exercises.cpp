@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "common/files.h"
+#include "trainer/exercise/guide.h"
 #include "trainer/checks/check_menus.h"
 
 namespace trainer::exercise {
@@ -96,8 +97,10 @@ const Exercise* FindExercise(const QString& name) {
     return nullptr;
 }
 
-Task ParseTask(const QString& line) {
-    const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+Task ParseTask(const QString& line, Mode fallback) {
+    QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
+    const std::optional<Mode> mode = words.size() > 1 ? ModeNamed(words.last()) : std::nullopt;
+    if (mode) words.removeLast();
     if (words.isEmpty()) throw PlanError(QStringLiteral("empty exercise name"));
     const Exercise* e = FindExercise(words[0]);
     if (!e) {
@@ -105,7 +108,7 @@ Task ParseTask(const QString& line) {
                                        "them)")
                             .arg(words[0]));
     }
-    Task task{e, 0};
+    Task task{e, 0, mode.value_or(fallback)};
     if (words.size() == 1) return task;
     if (e->kind == Kind::Check || words.size() > 2) {
         throw PlanError(QStringLiteral("\"%1\": only OR_WRITE, OR_READ, OZU_WRITE and "
@@ -120,9 +123,9 @@ Task ParseTask(const QString& line) {
     return task;
 }
 
-QList<Task> LoadPlan(const QString& nameOrFile) {
+QList<Task> LoadPlan(const QString& nameOrFile, Mode fallback) {
     const QString first = nameOrFile.simplified().section(u' ', 0, 0);
-    if (FindExercise(first)) return {ParseTask(nameOrFile)};
+    if (FindExercise(first)) return {ParseTask(nameOrFile, fallback)};
     if (!QFileInfo::exists(common::resolvePath(nameOrFile))) {
         throw PlanError(QStringLiteral("\"%1\" is neither an exercise nor an exercise file "
                                        "(trainer --exercise list shows the exercises)")
@@ -144,7 +147,7 @@ QList<Task> LoadPlan(const QString& nameOrFile) {
                                 .arg(kMaxTasks));
         }
         try {
-            plan.append(ParseTask(line));
+            plan.append(ParseTask(line, fallback));
         } catch (const PlanError& e) {
             throw PlanError(QStringLiteral("exercise file %1, line %2: %3")
                                 .arg(nameOrFile)

@@ -30,10 +30,15 @@ const QList<Exercise>& Exercises();
 // By name, ignoring case; nullptr when there is none.
 const Exercise* FindExercise(const QString& name);
 
+// How an exercise is done: guided (the console marks each next step), practice (hints on
+// request, counted) or test (no hints; the first judged press is the result).
+enum class Mode { Guided, Practice, Test };
+
 // One exercise of a run; the register exercises name their OR cell (00..33).
 struct Task {
     const Exercise* exercise = nullptr;
     int cell = 0;
+    Mode mode = Mode::Practice;
 };
 
 // A plan that cannot be made: the message says why and names the line.
@@ -44,8 +49,9 @@ public:
 };
 
 // One line of a plan: "NAME" or, for OR_WRITE, OR_READ, OZU_WRITE and OZU_DZU_PZU_READ,
-// "NAME nn" with the OR cell (digits 0..3; default 00). Throws PlanError.
-Task ParseTask(const QString& line);
+// "NAME nn" with the OR cell (digits 0..3; default 00), then optionally the mode ("guided",
+// "practice", "test"; `fallback` when none is given). Throws PlanError.
+Task ParseTask(const QString& line, Mode fallback = Mode::Practice);
 
 // A plan longer than this is refused: a lesson is a handful of exercises, and a huge file
 // would only make a huge report.
@@ -54,7 +60,7 @@ inline constexpr int kMaxTasks = 200;
 // `--exercise` given an exercise line or a plain text file of them, one a line (blank lines
 // and lines starting with '#' are skipped). Throws PlanError for an unknown name, a bad cell,
 // an unreadable or empty file, more than kMaxTasks exercises.
-QList<Task> LoadPlan(const QString& nameOrFile);
+QList<Task> LoadPlan(const QString& nameOrFile, Mode fallback = Mode::Practice);
 
 // "  NAME  caption" lines for `--exercise list`.
 QStringList ExerciseListing();

@@ -125,7 +125,33 @@ QStringList controlsFor(const Finding& f, const Task& task, const ConsoleState& 
     return {QString::fromLatin1(way->control)};
 }
 
+struct ModeText {
+    Mode mode;
+    const char* name;
+    const char* caption;
+};
+constexpr ModeText kModes[] = {
+    {Mode::Guided, "guided", "навчання з підказками кроків"},
+    {Mode::Practice, "practice", "тренування"},
+    {Mode::Test, "test", "залік"},
+};
+
 }  // namespace
+
+std::optional<Mode> ModeNamed(const QString& word) {
+    for (const ModeText& m : kModes) {
+        if (word.compare(QLatin1String(m.name), Qt::CaseInsensitive) == 0) return m.mode;
+    }
+    return std::nullopt;
+}
+
+QString ModeName(Mode mode) {
+    return QString::fromLatin1(kModes[static_cast<int>(mode)].name);
+}
+
+QString ModeCaption(Mode mode) {
+    return QString::fromUtf8(kModes[static_cast<int>(mode)].caption);
+}
 
 GuideStep NextStep(const Task& task, const ConsoleState& now, const QList<Action>& before) {
     const Verdict v = Judge(task, now, before);

@@ -6,10 +6,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "trainer/exercise/judge.h"
 
 namespace trainer::exercise {
+
+// "guided", "practice", "test" (as given to --mode and in plan lines) and back; nullopt for
+// another word.
+std::optional<Mode> ModeNamed(const QString& word);
+QString ModeName(Mode mode);
+// "з підказками кроків", "тренування", "залік": the mode as the window and reports say it.
+QString ModeCaption(Mode mode);
 
 struct GuideStep {
     QStringList controls;  // console control names to mark ("nu", "b5", "p_tumb_on", ...)

@@ -10,7 +10,7 @@ namespace trainer::exercise {
 namespace {
 
 constexpr Text kOutcomeText[] = {Text::ResultNotReached, Text::ResultUnfinished, Text::ResultRight,
-                                 Text::ResultGaveUp};
+                                 Text::ResultGaveUp, Text::ResultFailed};
 
 QString seconds(qint64 ms) {
     return QString::number(double(ms) / 1000.0, 'f', 1);

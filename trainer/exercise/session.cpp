@@ -16,7 +16,9 @@ Session::Session(QList<Task> plan, QDateTime started) : started_(std::move(start
 
 void Session::actionStarting(std::string_view control, const ConsoleState& s) noexcept {
     if (previousRunGoing_ && !StartBlocked(StartBlock::RunGoing, s)) previousRunGoing_ = false;
-    if (!finished() && control == JudgedKey(currentResult().task) && isTry(s)) atPress_ = s;
+    if (finished()) return;
+    if (control == JudgedKey(currentResult().task) && isTry(s)) atPress_ = s;
+    if (currentResult().task.mode == Mode::Guided) stepBefore_ = guide(s);
 }
 
 // A press is a try unless it is a step of a run already going in step mode (АВТОМ still
@@ -34,6 +36,7 @@ void Session::actionDone(std::string_view control, const ConsoleState& s) noexce
         if (control == "start" && pendingR_) recorder_.setLastValue(*pendingR_);
         pendingR_.reset();
         results_[current_].actions.append(recorder_.actions().last());
+        noteWrongAction(s);
         if (atPress_ && control == JudgedKey(currentResult().task)) {
             const ConsoleState pressed = *atPress_;
             atPress_.reset();
@@ -61,6 +64,8 @@ void Session::judge(const ConsoleState& atPress, const ConsoleState& after) {
     if (lastVerdict_->correct) {
         previousRunGoing_ = StartBlocked(StartBlock::RunGoing, after);
         finishCurrent(Outcome::Right);
+    } else if (r.task.mode == Mode::Test) {
+        finishCurrent(Outcome::Failed);
     } else {
         lastVerdict_->advice = Hint(r.task, after, r.actions);
         notify(true);
@@ -77,8 +82,23 @@ void Session::giveUp(const ConsoleState& now) {
     finishCurrent(Outcome::GaveUp);
 }
 
-QString Session::hint(const ConsoleState& now) const {
+GuideStep Session::guide(const ConsoleState& now) const {
     if (finished()) return {};
+    return NextStep(currentResult().task, now, currentResult().actions);
+}
+
+void Session::noteWrongAction(const ConsoleState& after) {
+    wrongAction_.clear();
+    if (!stepBefore_) return;
+    const GuideStep before = *stepBefore_;
+    stepBefore_.reset();
+    TaskResult& r = results_[current_];
+    wrongAction_ = WrongActionText(before, r.actions.last(), guide(after));
+    if (!wrongAction_.isEmpty()) r.wrongActions.append(wrongAction_);
+}
+
+QString Session::hint(const ConsoleState& now) const {
+    if (finished() || currentResult().task.mode == Mode::Test) return {};
     return Hint(currentResult().task, now, currentResult().actions);
 }
 

@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "trainer/console/console.h"
+#include "trainer/exercise/guide.h"
 #include "trainer/exercise/judge.h"
 #include "trainer/exercise/recorder.h"
 
 namespace trainer::exercise {
 
-enum class Outcome { NotReached, InProgress, Right, GaveUp };
+enum class Outcome { NotReached, InProgress, Right, GaveUp, Failed };  // Failed: a test's wrong try
 
 struct Try {
     qint64 ms = 0;            // when it was judged, since the run began
@@ -29,6 +30,7 @@ struct TaskResult {
     qint64 endMs = 0;
     QList<Try> tries;  // judged presses; a give-up adds the console's state then
     QList<Action> actions;
+    QStringList wrongActions;  // guided: the actions that left the road, as named then
     qint64 elapsedMs(qint64 now) const {
         return (outcome == Outcome::InProgress ? now : endMs) - startMs;
     }
@@ -47,6 +49,9 @@ public:
     // Ends the current exercise as not done; the console's state is kept as its last try.
     void giveUp(const ConsoleState& now);
     QString hint(const ConsoleState& now) const;
+    // Guided exercises: the step to mark now, and the wrong action just done ("" when none).
+    GuideStep guide(const ConsoleState& now) const;
+    const QString& wrongAction() const { return wrongAction_; }
 
     bool finished() const { return current_ >= results_.size(); }
     int current() const { return int(current_); }
@@ -66,6 +71,7 @@ private:
     bool isTry(const ConsoleState& atPress) const;
     void judge(const ConsoleState& atPress, const ConsoleState& after);
     void finishCurrent(Outcome outcome);
+    void noteWrongAction(const ConsoleState& after);
     void notify(bool judged) noexcept;
 
     QList<TaskResult> results_;
@@ -79,6 +85,8 @@ private:
     // Set when an exercise ends right while the run it started goes on: presses during that
     // run belong to it, not to the next exercise.
     bool previousRunGoing_ = false;
+    std::optional<GuideStep> stepBefore_;  // guided: the step marked when an action began
+    QString wrongAction_;
 };
 
 }  // namespace trainer::exercise

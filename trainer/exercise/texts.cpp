@@ -118,6 +118,7 @@ constexpr Entry kTexts[] = {
     {Text::ResultUnfinished,    "не завершено"},
     {Text::ResultGaveUp,        "не виконано (здався)"},
     {Text::ResultNotReached,    "не розпочато"},
+    {Text::ResultFailed,        "невірно (залік)"},
     {Text::CsvHeader,           "номер;вправа;назва;комірка;результат;час_с;спроби;помилки"},
 };
 // clang-format on

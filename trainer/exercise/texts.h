@@ -115,6 +115,7 @@ enum class Text {
     ResultUnfinished,
     ResultGaveUp,
     ResultNotReached,
+    ResultFailed,
     CsvHeader,
     Count
 };

@@ -45,7 +45,7 @@ protected:
     }
     static Task taskFor(const Exercise& e) { return {&e, e.kind == Kind::Check ? 0 : 12}; }
 
-    // Clicks what is marked until the exercise is judged right; the steps taken.
+    // Clicks what is marked until the exercise ends; the steps taken.
     static int follow(WatchedConsole& w, const Task& task) {
         for (int steps = 1; steps <= 40; ++steps) {
             const GuideStep step = NextStep(task, w.console.state, w.session.currentResult().actions);
@@ -53,8 +53,9 @@ protected:
                 ADD_FAILURE() << "nothing marked: " << step.line.toStdString();
                 return steps;
             }
+            const int current = w.session.current();
             for (const QString& control : step.controls) actOn(w.console, control);
-            if (w.session.finished()) return steps;
+            if (w.session.current() != current) return steps;
         }
         ADD_FAILURE() << "the marks went round in circles";
         return 0;
@@ -93,6 +94,32 @@ TEST_F(GuideTest, AWrongActionIsNamedAndTheMarksLeadBack) {
     follow(w, task);
     EXPECT_EQ(w.session.results().first().outcome, exercise::Outcome::Right);
     EXPECT_TRUE(w.console.state.SwitchRegister[3] == "0");
+}
+
+TEST_F(GuideTest, ModesFromThePlanAndWhatEachAllows) {
+    writeFile("bin/modes.txt", "UAS_CHECK guided\nOR_WRITE 12 test\nUUV_1_CHECK\n");
+    const QList<Task> plan = exercise::LoadPlan("modes.txt", exercise::Mode::Test);
+    ASSERT_EQ(plan.size(), 3);
+    EXPECT_EQ(plan[0].mode, exercise::Mode::Guided);
+    EXPECT_EQ(plan[1].mode, exercise::Mode::Test);
+    EXPECT_EQ(plan[1].cell, 12);
+    EXPECT_EQ(plan[2].mode, exercise::Mode::Test);  // the --mode given for the run
+    EXPECT_EQ(exercise::LoadPlan("UUV_1_CHECK practice").first().mode, exercise::Mode::Practice);
+
+    // Guided: a wrong action is kept with the exercise as it was named.
+    WatchedConsole w({plan[0], plan[1]});
+    ShelfOnClick(w.console, Shelf::p);
+    BitSwitchClick(w.console, 2);
+    EXPECT_TRUE(w.session.wrongAction().startsWith("Не той крок: перемикач 2 піднято."));
+    EXPECT_EQ(w.session.currentResult().wrongActions.size(), 1);
+    follow(w, plan[0]);
+    ASSERT_EQ(w.session.current(), 1);
+    // Test: no hint, and the first judged press is the result.
+    EXPECT_TRUE(w.session.hint(w.console.state).isEmpty());
+    press(w.console, Key::zap_or);
+    EXPECT_EQ(w.session.results()[1].outcome, exercise::Outcome::Failed);
+    EXPECT_EQ(w.session.results()[1].tryCount(), 1);
+    EXPECT_TRUE(w.session.finished());
 }
 
 }  // namespace
