@@ -131,7 +131,7 @@ struct ModeText {
     const char* caption;
 };
 constexpr ModeText kModes[] = {
-    {Mode::Guided, "guided", "навчання з підказками кроків"},
+    {Mode::Guided, "guided", "навчання"},
     {Mode::Practice, "practice", "тренування"},
     {Mode::Test, "test", "залік"},
 };

@@ -16,7 +16,7 @@ namespace trainer::exercise {
 // another word.
 std::optional<Mode> ModeNamed(const QString& word);
 QString ModeName(Mode mode);
-// "з підказками кроків", "тренування", "залік": the mode as the window and reports say it.
+// "навчання", "тренування", "залік": the mode as the window and reports say it.
 QString ModeCaption(Mode mode);
 
 struct GuideStep {

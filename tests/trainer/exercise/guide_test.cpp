@@ -86,8 +86,11 @@ TEST_F(GuideTest, AWrongActionIsNamedAndTheMarksLeadBack) {
     const QString named =
         exercise::WrongActionText(before, w.session.currentResult().actions.last(), after);
     EXPECT_TRUE(named.startsWith("Не той крок: перемикач 3 піднято.")) << named.toStdString();
+    EXPECT_EQ(after.controls, QStringList{"nu"});  // НУ first; the code word's marks come next
+    actOn(w.console, "nu");
+    EXPECT_TRUE(NextStep(task, w.console.state, w.session.currentResult().actions)
+                    .controls.contains("b3"));
     // An action the step marked is never named.
-    actOn(w.console, before.controls.first());
     const GuideStep next = NextStep(task, w.console.state, w.session.currentResult().actions);
     EXPECT_TRUE(exercise::WrongActionText(after, w.session.currentResult().actions.last(), next)
                     .isEmpty());
