@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "common/files.h"
 #include "trainer/app.h"
 #include "trainer/console/main_form.h"
 #include "trainer/windows/window_fonts.h"
@@ -50,11 +51,12 @@ QString bullets(const QList<Finding>& findings) {
 
 }  // namespace
 
-TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime started)
+TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime started,
+                               RunSettings settings)
     : Form(QStringLiteral("Exercise_form"), kClientSize, kPanelGrey, false),
       console_(console),
       session_(std::move(plan), started),
-      writer_(ReportBaseName(started)) {
+      settings_(std::move(settings)) {
     setWindowTitle(text(Text::Title).arg(1).arg(session_.results().size()));
     const int w = kClientSize.width() - 2 * 12;
     title_ = addLabel(QStringLiteral("exercise_title"), {12, 8, w, 20}, kAmber, 16, true);
@@ -80,6 +82,28 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
     makeDragHandle(this, this, anchor_);
 
     session_.onChange = [this](bool judged) { refresh(judged); };
+    session_.setPassPercent(settings_.passPercent);
+    refresh(false);
+    if (settings_.trainee.isEmpty()) {
+        prompt_ = new NamePrompt(this, [this](const QString& name) {
+            prompt_->deleteLater();
+            prompt_ = nullptr;
+            session_.restart(QDateTime::currentDateTime());  // the run begins now
+            begin(name);
+        });
+    } else {
+        begin(settings_.trainee);
+    }
+}
+
+void TExercise_form::begin(const QString& trainee) {
+    session_.setTrainee(trainee);
+    try {
+        writer_ = std::make_unique<ReportWriter>(
+            ReserveReport(settings_.reportDir, session_.started(), trainee));
+    } catch (const common::FileError& e) {
+        hint_->setText(text(Text::ReportFailed).arg(e.message()));
+    }
     console_.observer = &session_;
     refresh(false);
     writeReport();
@@ -87,6 +111,7 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
 
 TExercise_form::~TExercise_form() {
     if (console_.observer == &session_) console_.observer = nullptr;
+    session_.endRun();
     writeReport();  // the run as it stands at the end; the writer waits for it
 }
 
@@ -148,11 +173,14 @@ void TExercise_form::placeBeside(const QWidget& console) {
 }
 
 void TExercise_form::hint_buttonClick() {
-    if (session_.finished()) return;
+    if (session_.finished() || prompt_) return;
     hint_->setText(text(Text::Hint).arg(session_.hint(console_.state)));
+    session_.noteHint();
+    writeReport();
 }
 
 void TExercise_form::give_up_buttonClick() {
+    if (prompt_) return;
     session_.giveUp(console_.state);
 }
 
@@ -228,21 +256,25 @@ QString TExercise_form::summaryText() const {
                          .arg(r.tryCount()));
     }
     lines.append(QString());
-    for (const QString& file : {writer_.textPath(), writer_.csvPath()}) {
-        lines.append(QFileInfo(file).fileName());
+    if (writer_) {
+        for (const QString& file : {writer_->textPath(), writer_->csvPath()}) {
+            lines.append(QFileInfo(file).fileName());
+        }
     }
     return lines.join(u'\n');
 }
 
 void TExercise_form::writeReport() {
-    writer_.write(session_, this, [this](const QString& message) {
+    if (!writer_) return;
+    writer_->write(session_, this, [this](const QString& message) {
         hint_->setText(text(Text::ReportFailed).arg(message));
     });
 }
 
-std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan) {
-    auto form =
-        std::make_unique<TExercise_form>(console, std::move(plan), QDateTime::currentDateTime());
+std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan,
+                                               RunSettings settings) {
+    auto form = std::make_unique<TExercise_form>(console, std::move(plan),
+                                                 QDateTime::currentDateTime(), std::move(settings));
     if (TMain_form* main = Windows().Main_form) form->placeBeside(*main);
     form->show();
     return form;
