@@ -191,7 +191,11 @@ QString traineeOf(const ReadReport& r) {
 // reference, so that no name turns into '?'.
 QString html(const QString& s) {
     QString out;
-    for (const QChar c : s.toHtmlEscaped()) {
+    // A number keeps its unit on its line: "70 %", "12,0 с", "100 б.".
+    static const QRegularExpression unit(QStringLiteral("(\\d) (%|с(?!\\p{L})|б\\.)"));
+    QString escaped = s.toHtmlEscaped();
+    escaped.replace(unit, QStringLiteral("\\1&nbsp;\\2"));
+    for (const QChar c : escaped) {
         if (c.unicode() < 0x80 || common::encodeCp1251(QString(c)) != "?") {
             out += c;
         } else {
@@ -393,9 +397,9 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
         const int last = std::min<int>(int(columns.size()), first + kExercisesPerTable);
         const bool withTotals = last == columns.size();
         out.append(QStringLiteral("<h2>%1</h2>")
-                       .arg(html(columns.size() <= kExercisesPerTable
-                                     ? text(Text::ClassResults)
-                                     : text(Text::ClassResultsPart).arg(first + 1).arg(last))));
+                       .arg(html(columns.size() <= kExercisesPerTable ? text(Text::ClassResults)
+                                 : last == first + 1 ? text(Text::ClassResultsOne).arg(last)
+                                                     : text(Text::ClassResultsPart).arg(first + 1).arg(last))));
         out.append(QStringLiteral("<table class=\"results\"><thead><tr><th>%1</th><th>%2</th>")
                        .arg(html(text(Text::ClassTrainee)), html(text(Text::ClassStarted))));
         for (int c = first; c < last; ++c) {
@@ -411,19 +415,25 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
         for (qsizetype r = 0; r < report.reports.size(); ++r) {
             const ReadReport& rep = report.reports[r];
             const QList<const ReadExercise*> cells = byColumn(rep, where[r], int(columns.size()));
-            out.append(QStringLiteral("<tr><td><b>%1</b><br><span class=\"small\">%2</span></td><td class=\"num\">%3</td>")
-                           .arg(html(traineeOf(rep)), html(QFileInfo(rep.file).fileName()),
-                                html(rep.started.isNull() ? QString()
-                                                          : rep.started.toString(QStringLiteral("yyyy-MM-dd HH:mm")))));
+            // The trainee, the subfolder the report was in (a group's), the file on hover.
+            const QString sub = QFileInfo(rep.file).path();
+            out.append(QStringLiteral("<tr><td title=\"%1\"><b>%2</b>%3</td><td class=\"num\">%4<br>%5</td>")
+                           .arg(html(rep.file), html(traineeOf(rep)),
+                                sub == u'.' ? QString() : QStringLiteral("<br><span class=\"small\">%1/</span>").arg(html(sub)),
+                                html(rep.started.toString(QStringLiteral("yyyy-MM-dd"))),
+                                html(rep.started.toString(QStringLiteral("HH:mm:ss")))));
             for (int c = first; c < last; ++c) {
                 const ReadExercise* e = cells[c];
                 if (!e) {
                     out.append(QStringLiteral("<td>%1</td>").arg(html(text(Text::ClassNotInPlan))));
                     continue;
                 }
-                QString cell = QStringLiteral("<td class=\"%1\"><span class=\"result\">%2</span><br>%3")
+                // A line each, so that a narrow column breaks between them, never inside.
+                QString cell = QStringLiteral("<td class=\"%1\"><span class=\"result\">%2</span><br>%3<br>%4<br>%5")
                                    .arg(QLatin1String(outcomeClass(e->outcome)), html(OutcomeText(e->outcome)),
-                                        html(text(Text::ClassCellLine).arg(e->score).arg(e->tries).arg(e->hints)));
+                                        html(text(Text::ClassCellScore).arg(e->score)),
+                                        html(text(Text::ClassCellTries).arg(e->tries)),
+                                        html(text(Text::ClassCellHints).arg(e->hints)));
                 if (e->ms >= 0) cell += QStringLiteral("<br>") + html(text(Text::ClassCellTime).arg(secondsText(e->ms, u',')));
                 out.append(cell + QStringLiteral("</td>"));
             }

@@ -82,13 +82,13 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     }
     EXPECT_TRUE(page.contains("1. ПЕРЕВІРКА УАС"));
     EXPECT_TRUE(page.contains("2. ЗЧИТУВАННЯ ОР, комірка 21"));
-    EXPECT_TRUE(page.contains("90 б. · спроб 1 · підказок 1"));
-    EXPECT_TRUE(page.contains("80 б. · спроб 2 · підказок 0"));
+    EXPECT_TRUE(page.contains("90&nbsp;б.<br>спроб: 1<br>підказок: 1<br>"));
+    EXPECT_TRUE(page.contains("80&nbsp;б.<br>спроб: 2<br>підказок: 0<br>"));
     EXPECT_TRUE(page.contains("<td>—</td>")) << "an exercise not in a trainee's plan";
-    EXPECT_TRUE(page.contains(">3 з 3 (100 %)<")) << "UAS: right by all three";
-    EXPECT_TRUE(page.contains(">1 з 2 (50 %)<")) << "OR read: right by one of the two";
-    EXPECT_TRUE(page.contains(">2 з 3 (66 %)<")) << "passed the mark";
-    EXPECT_TRUE(page.contains("200 з 200 (100 %)"));
+    EXPECT_TRUE(page.contains(">3 з 3 (100&nbsp;%)<")) << "UAS: right by all three";
+    EXPECT_TRUE(page.contains(">1 з 2 (50&nbsp;%)<")) << "OR read: right by one of the two";
+    EXPECT_TRUE(page.contains(">2 з 3 (66&nbsp;%)<")) << "passed the mark";
+    EXPECT_TRUE(page.contains("200 з 200 (100&nbsp;%)"));
     EXPECT_TRUE(page.contains("не складено"));
     EXPECT_TRUE(page.contains("<td>Не натиснуто ЗАП ССП (після НУ).</td>"));
     EXPECT_TRUE(page.contains("group2/exercise_report_2026-11-01_08-00-00.csv</b>: не звіт"));
