@@ -12,8 +12,8 @@ using A = RowAction;
 // clang-format off
 constexpr std::array<RecognitionRow, kRecognitionRows> kTable{{
 //   row name                 switches 0..31                         value       mask        group          rule           pass fail pattern action
-    { 1, "KR_1_FULL",        "xxxxxxxx x00x0000 10110110 00000000", 0x006D0000, 0xFFFFF600, G::Standard,   S::Kr1Full,     70, 1000,  1, A::None},
-    { 2, "KR_1_SHORT",       "x0000x00 x00x0000 10111000 11010000", 0x0B1D0000, 0xFFFFF6DE, G::Standard,   S::Kr1Short,    40, 1000,  2, A::None},
+    { 1, "KR_1_FULL",        "xxxxxxxx x00x0000 10110110 00000000", 0x006D0000, 0xFFFFF600, G::Standard,   S::Kr1Full,     70, 1000,  1, A::None, 1u << 11},
+    { 2, "KR_1_SHORT",       "x0000x00 x00x0000 10111000 11010000", 0x0B1D0000, 0xFFFFF6DE, G::Standard,   S::Kr1Short,    40, 1000,  2, A::None, 1u << 11},
     { 3, "",                 "00000xx0 000xx011 10010000 00000000", 0x0009C000, 0xFFFFE79F, G::Standard,   S::Row3Setting, 30,   30,  3, A::None},
     { 4, "",                 "00000000 00000000 00100110 00001100", 0x30640000, 0xFFFFFFFF, G::Standard,   S::None,         1,    1,  4, A::None},
     { 5, "UAS_UPO",          "00000000 00100011 10010000 00000000", 0x0009C400, 0xFFFFFFFF, G::Standard,   S::None,        10, 1000,  5, A::None},
@@ -41,6 +41,30 @@ constexpr std::array<RecognitionRow, kRecognitionRows> kTable{{
     {27, "OZU_SHP_",         "000000xx 10000000 10111000 01001110", 0x721D0100, 0xFFFFFF3F, G::MemoryTest, S::OzuVariant, 800,   80, 12, A::None},
     {28, "OZU_AT_",          "000000xx 10000000 10111001 01001010", 0x529D0100, 0xFFFFFF3F, G::MemoryTest, S::OzuVariant, 800,   80, 13, A::None},
 }};
+
+using C = Condition;
+constexpr bool R = true;    // the recognizer tests it
+constexpr bool I = false;   // only the instructions need it
+
+constexpr RoadCondition kStandardRoad[] = {
+    {C::ChisZapOff, R}, {C::ChisSchtOff, R}, {C::ByKommandOff, R}, {C::AccidentOff, R},
+    {C::AddressClear, R}, {C::NuPressed, R}, {C::TrNotPressed, R}, {C::CodeWord, R},
+    {C::SwitchSetting, R}, {C::FaultSwitchesDown, I}, {C::ZapSspPressed, R},
+    {C::ZapOrNotPressed, R}, {C::SelectorOr, I}, {C::AutomOn, I}};
+constexpr RoadCondition kAutomRoad[] = {
+    {C::ChisZapOff, R}, {C::ChisSchtOff, R}, {C::ByKommandOff, R}, {C::AccidentOff, R},
+    {C::AddressClear, R}, {C::NuPressed, R}, {C::TrNotPressed, R}, {C::CodeWord, R},
+    {C::SwitchSetting, R}, {C::ZapSspPressed, R}, {C::ZapOrNotPressed, R}, {C::SelectorOr, I},
+    {C::AutomOn, R}};
+constexpr RoadCondition kUsdkRoad[] = {
+    {C::ChisZapOff, R}, {C::ChisSchtOff, R}, {C::ByKommandOff, R}, {C::AccidentOff, R},
+    {C::AddressClear, R}, {C::TrNotPressed, R}, {C::CodeWord, R}, {C::SwitchSetting, R},
+    {C::ZapOrNotPressed, R}, {C::SelectorOr, I}, {C::AutomOn, I}};
+constexpr RoadCondition kMemoryTestRoad[] = {
+    {C::ChisZapOff, R}, {C::ChisSchtOff, R}, {C::ByKommandOff, R}, {C::AccidentOff, R},
+    {C::AddressClear, R}, {C::NuPressed, R}, {C::TrNotPressed, R}, {C::CodeWord, R},
+    {C::SwitchSetting, R}, {C::ZapSspPressed, R}, {C::ZapOrPressed, R}, {C::CodeWordStored, I},
+    {C::SelectorVr, R}, {C::AutomOn, I}};
 
 // Patterns 6 and 7 share the ВР and РР rows of pattern 5.
 constexpr std::string_view kVr5 = "10111101 00011000 00000000 00000000 1111";
@@ -112,6 +136,20 @@ const std::array<RecognitionRow, kRecognitionRows>& RecognitionTable() {
 }
 const std::array<LampPattern, kLampPatterns>& LampPatternTable() {
     return kPatterns;
+}
+
+std::span<const RoadCondition> RoadConditions(const RecognitionRow& row) {
+    switch (row.group) {
+        case RowGroup::Standard:
+            return kStandardRoad;
+        case RowGroup::Autom:
+            return kAutomRoad;
+        case RowGroup::Usdk:
+            return kUsdkRoad;
+        case RowGroup::MemoryTest:
+            return kMemoryTestRoad;
+    }
+    return {};
 }
 
 const RecognitionRow& RecognitionRowAt(int row) {

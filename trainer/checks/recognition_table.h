@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,8 @@ enum class RowGroup {
 // The switch rules that go beyond the code word.
 enum class SwitchRule {
     None,
-    Kr1Full,      // switches 0–8 and 11 shorten the run
-    Kr1Short,     // switches 0, 5, 8 and 11 shorten the run
+    Kr1Full,      // switches 0–8 shorten the run
+    Kr1Short,     // switches 0, 5 and 8 shorten the run
     Row3Setting,  // switches 5, 6, 11, 12 must read 0101, 0111, 1001, 1010 or 1011
     DzuVariant,   // variant 2·b6 + b7, any of 0..3; DZU error word
     OzuVariant,   // variant 2·b6 + b7, only 1 or 2; OZU error word
@@ -55,10 +56,44 @@ struct RecognitionRow {
     int runOnFailure;  // RunLength when it is false; rows without a name always use runOnSuccess
     int pattern;       // lamp pattern 1..13
     RowAction action;
+    uint32_t faultSwitches = 0;  // a raised one gives runOnFailure whatever the outcome file
+
 
     bool hasOutcomeFile() const { return !name.empty(); }
     bool isMemoryTest() const { return group == RowGroup::MemoryTest; }
 };
+
+// One thing a row needs of the console, in the order a check's road meets it. The recognizer
+// needs every condition marked `recognition`; the others are what the check's instructions
+// need besides, so that the run that follows is the good run and its result can be read:
+// the console would match without them, but not run the check as the instructions say.
+enum class Condition {
+    ChisZapOff,
+    ChisSchtOff,
+    ByKommandOff,
+    AccidentOff,
+    AddressClear,       // АДРЕС ОР 0–3 all "0"
+    NuPressed,          // НУ since the last ПУСК that reached the recognisers
+    TrNotPressed,       // no ТР since НУ
+    CodeWord,           // (switch word AND mask) = value, each required line exactly "0"/"1"
+    SwitchSetting,      // the row's SwitchRule: row 3's five settings, the OZU variants
+    FaultSwitchesDown,  // no faultSwitches raised: they make the failing run
+    ZapSspPressed,
+    ZapOrNotPressed,
+    ZapOrPressed,
+    CodeWordStored,  // ЗАП ОР stored the switch word in OR file 00 (memory tests)
+    SelectorVr,      // memory tests: the selector at ВР
+    SelectorOr,      // the other checks: the result is read on ОР
+    AutomOn,         // recognition for the Autom group; else ПУСК starts step mode
+};
+
+struct RoadCondition {
+    Condition condition;
+    bool recognition;  // the recognizer tests it
+};
+
+// The conditions of a row's road, in road order (by the row's group).
+std::span<const RoadCondition> RoadConditions(const RecognitionRow& row);
 
 // One lamp pattern: each register as 36 characters '0'/'1', line 0 first, written in groups
 // of 8 + 8 + 8 + 8 + 4 separated by blanks.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/files.h"
 #include "trainer/checks/outcome.h"
 #include "trainer/checks/register_files.h"
 
 namespace trainer {
 namespace {
 
+constexpr int kSelectorOr = 1;
 constexpr int kSelectorVr = 2;
 
 // Bit n set when switch line n is exactly "0": with SwitchBits, a required "0" or "1" holds
@@ -24,28 +26,6 @@ uint32_t ZeroBits(const ConsoleState& s) {
 bool CodeWordHolds(const ConsoleState& s, const RecognitionRow& row) {
     return (SwitchBits(s) & row.mask) == row.value &&
            (ZeroBits(s) & row.mask) == (~row.value & row.mask);
-}
-
-bool SharedConditionsHold(const ConsoleState& s) {
-    const bool addressClear = std::all_of(s.AddressSwitches.begin(), s.AddressSwitches.end(),
-                                          [](const Line& line) { return line == "0"; });
-    return addressClear && s.ChisZapOn != 1 && s.ChisSchtOn != 1 && s.ByKommandOn != 1 &&
-           s.AccidentOn != 1 && s.TrPressed != 1;
-}
-
-bool GroupConditionsHold(const ConsoleState& s, RowGroup group) {
-    const bool nuAndSsp = s.NuPressed != 0 && s.ZapSspPressed != 0;
-    switch (group) {
-        case RowGroup::Standard:
-            return nuAndSsp && s.ZapOrPressed != 1;
-        case RowGroup::Autom:
-            return nuAndSsp && s.ZapOrPressed != 1 && s.AutomOn != 0;
-        case RowGroup::Usdk:
-            return s.ZapOrPressed != 1;
-        case RowGroup::MemoryTest:
-            return nuAndSsp && s.ZapOrPressed != 0 && s.SelectorPosition == kSelectorVr;
-    }
-    return false;
 }
 
 // Row 3: switches 5, 6, 11, 12, read by the first character of their lines.
@@ -70,6 +50,20 @@ bool SwitchRuleHolds(const ConsoleState& s, const RecognitionRow& row) {
     }
 }
 
+bool AddressClear(const ConsoleState& s) {
+    return std::all_of(s.AddressSwitches.begin(), s.AddressSwitches.end(),
+                       [](const Line& line) { return line == "0"; });
+}
+
+bool CodeWordStored(const ConsoleState& s) {
+    constexpr int kCodeWordFile = 0;
+    try {
+        return OrWordFromLine(common::readFirstLine(OrFilePath(kCodeWordFile))) == SwitchWord(s);
+    } catch (const common::FileError&) {
+        return false;
+    }
+}
+
 int Deduction(const ConsoleState& s, std::initializer_list<int> switches) {
     int steps = 0;
     for (int n : switches) steps += s.SwitchRegister[n] != "0" ? 10 : 0;
@@ -78,7 +72,7 @@ int Deduction(const ConsoleState& s, std::initializer_list<int> switches) {
 
 // Rows 1 and 2: the base run, shortened by 10 steps per raised free switch.
 int Kr1RunLength(const RecognitionRow& row, const ConsoleState& s, bool flag) {
-    const int base = flag && s.SwitchRegister[11] != "1" ? row.runOnSuccess : row.runOnFailure;
+    const int base = flag && FaultSwitchesDown(s, row) ? row.runOnSuccess : row.runOnFailure;
     if (row.rule == SwitchRule::Kr1Short) return base - Deduction(s, {0, 5, 8});
     const bool anyOf1To4 = Deduction(s, {1, 2, 3, 4}) > 0;
     return base - Deduction(s, {0}) - (anyOf1To4 ? 10 : 0) - Deduction(s, {5, 6, 7, 8});
@@ -101,9 +95,55 @@ uint32_t SwitchBits(const ConsoleState& s) {
     return bits;
 }
 
+bool FaultSwitchesDown(const ConsoleState& s, const RecognitionRow& row) {
+    return (SwitchBits(s) & row.faultSwitches) == 0;
+}
+
+bool ConditionHolds(Condition c, const ConsoleState& s, const RecognitionRow& row) {
+    switch (c) {
+        case Condition::ChisZapOff:
+            return s.ChisZapOn != 1;
+        case Condition::ChisSchtOff:
+            return s.ChisSchtOn != 1;
+        case Condition::ByKommandOff:
+            return s.ByKommandOn != 1;
+        case Condition::AccidentOff:
+            return s.AccidentOn != 1;
+        case Condition::AddressClear:
+            return AddressClear(s);
+        case Condition::NuPressed:
+            return s.NuPressed != 0;
+        case Condition::TrNotPressed:
+            return s.TrPressed != 1;
+        case Condition::CodeWord:
+            return CodeWordHolds(s, row);
+        case Condition::SwitchSetting:
+            return SwitchRuleHolds(s, row);
+        case Condition::FaultSwitchesDown:
+            return FaultSwitchesDown(s, row);
+        case Condition::ZapSspPressed:
+            return s.ZapSspPressed != 0;
+        case Condition::ZapOrNotPressed:
+            return s.ZapOrPressed != 1;
+        case Condition::ZapOrPressed:
+            return s.ZapOrPressed != 0;
+        case Condition::CodeWordStored:
+            return CodeWordStored(s);
+        case Condition::SelectorVr:
+            return s.SelectorPosition == kSelectorVr;
+        case Condition::SelectorOr:
+            return s.SelectorPosition == kSelectorOr;
+        case Condition::AutomOn:
+            return s.AutomOn != 0;
+    }
+    return false;
+}
+
 bool RowConditionsHold(const ConsoleState& s, const RecognitionRow& row) {
-    return CodeWordHolds(s, row) && SharedConditionsHold(s) && GroupConditionsHold(s, row.group) &&
-           SwitchRuleHolds(s, row);
+    for (const RoadCondition& c : RoadConditions(row)) {
+        if (c.recognition && !ConditionHolds(c.condition, s, row)) return false;
+    }
+    return true;
 }
 
 int RunLengthFor(const RecognitionRow& row, const ConsoleState& s, bool flag) {

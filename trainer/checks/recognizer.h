@@ -14,9 +14,16 @@ namespace trainer {
 // The switch word as the code words read it: bit n set when switch line n is "1".
 uint32_t SwitchBits(const ConsoleState& s);
 
-// Code word, the conditions every row shares, the row's group conditions and its switch rule.
+// Whether one condition of a row's road holds on the console. CodeWordStored reads OR file
+// 00 (a file that cannot be read holds no word); the others only look at the state.
+bool ConditionHolds(Condition c, const ConsoleState& s, const RecognitionRow& row);
+
+// Every recognition condition of the row's road: what decides whether ПУСК matches the row.
 // No side effects.
 bool RowConditionsHold(const ConsoleState& s, const RecognitionRow& row);
+
+// None of the row's fault switches is raised (a raised one makes the failing run).
+bool FaultSwitchesDown(const ConsoleState& s, const RecognitionRow& row);
 
 // RunLength of a row that is not a memory test, for the outcome flag (ignored by rows without
 // an outcome file).

@@ -12,9 +12,6 @@ int Bit(const Line& line) {
     return line == "0" ? 0 : 1;
 }
 
-bool StoresSwitchWord(int selector) {
-    return selector == 2 || selector == 3;
-}  // ВР or РР
 constexpr int kSelectorOr = 1;
 
 // The lines ЗАП ОР lights on ВР and РР after a transfer (the rows of lamp pattern 9).
@@ -22,6 +19,27 @@ constexpr int kTransferVrLines[] = {0, 1, 2, 3, 4, 5, 7, 12, 13, 14, 32, 35};
 constexpr int kTransferRrLines[] = {6, 8, 11, 15, 19, 23, 24, 25, 26, 29, 30, 31, 32};
 
 }  // namespace
+
+bool StoresSwitchWord(int selector) {
+    return selector == 2 || selector == 3;  // ВР or РР
+}
+
+bool LoadsOrWord(int selector) {
+    return selector == kSelectorOr;
+}
+
+bool OrTransferTakesEffect(const ConsoleState& s) {
+    return s.AutomOn != 1;
+}
+
+bool OrFileReadable(int nn) {
+    try {
+        common::readFirstLine(OrFilePath(nn));
+        return true;
+    } catch (const common::FileError&) {
+        return false;
+    }
+}
 
 int OrFileNumber(const ConsoleState& s) {
     const Lines<4>& a = s.AddressSwitches;
@@ -59,7 +77,7 @@ void TransferOrRegister(Console& c) {
     ConsoleState& s = c.state;
     const std::string word = SwitchWord(s);
     const int nn = OrFileNumber(s);
-    if (s.AutomOn == 1) return;
+    if (!OrTransferTakesEffect(s)) return;
     const bool stores = StoresSwitchWord(s.SelectorPosition);
     if (stores) WriteOrFile(word, nn);
     s.RunLength = -1;
@@ -69,7 +87,7 @@ void TransferOrRegister(Console& c) {
         s.VrRegister[i] = "0";
         s.RrRegister[i] = "0";
     }
-    if (s.SelectorPosition == kSelectorOr) ReadOrFile(s.OrRegister, nn);
+    if (LoadsOrWord(s.SelectorPosition)) ReadOrFile(s.OrRegister, nn);
     for (int i : kTransferVrLines) s.VrRegister[i] = "1";
     for (int i : kTransferRrLines) s.RrRegister[i] = "1";
 }

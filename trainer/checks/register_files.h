@@ -22,6 +22,14 @@ int OrFileNumber(const ConsoleState& s);
 // "..\ReadWrite\OR" + nn as two digits + ".txt".
 QString OrFilePath(int nn);
 
+// ЗАП ОР does nothing while АВТОМ is on; otherwise the selector decides: at ВР or РР it
+// stores the switch word, at ОР it loads the stored word onto the lamps.
+bool OrTransferTakesEffect(const ConsoleState& s);
+bool StoresSwitchWord(int selector);
+bool LoadsOrWord(int selector);
+// OR file nn can be read (it has been written and is readable).
+bool OrFileReadable(int nn);
+
 // Replaces OR file nn with the word as its single line (atomically).
 void WriteOrFile(std::string_view word, int nn);
 // Reads OR file nn into lines 0..31 of the register; lines 32..35 are left alone. The register

@@ -84,10 +84,9 @@ void nuMouseDown(Console& c) {
 void startMouseDown(Console& c) {
     ConsoleState& s = c.state;
     showPressed(c, Key::start);
-    const bool idle = s.RunLength == s.RunTick;
-    if (!s.PShelfOn || !(idle || s.StepMode)) return;
+    if (StartBlocked(StartBlock::PowerOff, s) || StartBlocked(StartBlock::RunGoing, s)) return;
     SetNormalBlink(c);
-    if (!s.PouOn) return;
+    if (StartBlocked(StartBlock::PouOff, s)) return;
     const int recognised = panelCalls().recognize(c);
     if (c.observer) c.observer->recognised(recognised);
     if (recognised == 0 && s.AutomOn == 1) {
@@ -116,6 +115,18 @@ const ShelfSpec& layout(Shelf shelf) {
 }
 
 }  // namespace
+
+bool StartBlocked(StartBlock block, const ConsoleState& s) {
+    switch (block) {
+        case StartBlock::PowerOff:
+            return !s.PShelfOn;
+        case StartBlock::RunGoing:
+            return s.RunLength != s.RunTick && !s.StepMode;
+        case StartBlock::PouOff:
+            return !s.PouOn;
+    }
+    return false;
+}
 
 QString PhotoPath(const char* file) {
     return kPhotoDir + QLatin1String(file);

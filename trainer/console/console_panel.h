@@ -131,6 +131,14 @@ private:
 // resting picture of every switch, key, tumbler and lamp (in that loading order).
 void InitConsole(Console& c);
 
+// What keeps ПУСК from reaching the recognisers, in the order the press meets them: the P
+// shelf off, a run going (not stepping), ПОУ at ОТКЛ (the press then only restores the normal
+// blink).
+enum class StartBlock { PowerOff, RunGoing, PouOff };
+inline constexpr StartBlock kStartBlocks[] = {StartBlock::PowerOff, StartBlock::RunGoing,
+                                              StartBlock::PouOff};
+bool StartBlocked(StartBlock block, const ConsoleState& s);
+
 // The picture of a latched control: base for 0, else pressed or pressed-off by PanelLit.
 const char* LatchedPicture(const PictureFamily& family, bool latched, const ConsoleState& s);
 

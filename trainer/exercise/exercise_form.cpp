@@ -1,14 +1,18 @@
 #include "trainer/exercise/exercise_form.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "common/files.h"
 #include "trainer/app.h"
 #include "trainer/console/main_form.h"
+#include "trainer/ui/error_reporter.h"
+#include "trainer/windows/help_windows.h"
 #include "trainer/windows/window_fonts.h"
 
 namespace trainer::exercise {
@@ -22,7 +26,7 @@ const QColor kWrongRed(255, 120, 100);
 const QColor kSoftGrey(200, 200, 200);
 
 constexpr QSize kClientSize{330, 410};
-constexpr QSize kButtonSize{112, 26};
+constexpr QSize kButtonSize{98, 26};
 constexpr int kGap = 4;
 constexpr int kShownSteps = 8;
 
@@ -65,19 +69,20 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
         addLabel(QStringLiteral("exercise_instruction"), {12, 70, w, 18}, kSoftGrey, 13, false);
     stepsCaption_ =
         addLabel(QStringLiteral("exercise_steps_caption"), {12, 92, w, 16}, Qt::white, 13, true);
-    steps_ = addLabel(QStringLiteral("exercise_steps"), {12, 110, w, 134}, Qt::white, 14, false);
-    steps_->setAutoFillBackground(true);
-    QPalette black = steps_->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    steps_->setPalette(black);
-    steps_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    steps_ = addLabel(QStringLiteral("exercise_steps"), {}, Qt::white, 14, false);
     steps_->setContentsMargins(6, 4, 6, 4);
-    verdict_ = addLabel(QStringLiteral("exercise_verdict"), {12, 250, w, 92}, Qt::white, 14, true);
-    hint_ = addLabel(QStringLiteral("exercise_hint"), {12, 342, w, 30}, kAmber, 14, false);
-    addButton(QStringLiteral("hint_button"), Text::HintButton, {12, 376},
+    scrolled(QStringLiteral("exercise_steps_area"), {12, 110, w, 134}, {steps_}, Qt::black);
+    verdict_ = addLabel(QStringLiteral("exercise_verdict"), {}, Qt::white, 14, true);
+    hint_ = addLabel(QStringLiteral("exercise_hint"), {}, kAmber, 14, false);
+    scrolled(QStringLiteral("exercise_feedback_area"), {12, 250, w, 122}, {verdict_, hint_},
+             kPanelGrey);
+    const int buttonGap = (w - 3 * kButtonSize.width()) / 2;
+    addButton(QStringLiteral("hint_button"), Text::HintButton, {12, 378},
               [this] { hint_buttonClick(); });
+    addButton(QStringLiteral("help_button"), Text::HelpButton,
+              {12 + kButtonSize.width() + buttonGap, 378}, [this] { help_buttonClick(); });
     addButton(QStringLiteral("give_up_button"), Text::GiveUpButton,
-              {kClientSize.width() - 12 - kButtonSize.width(), 376},
+              {kClientSize.width() - 12 - kButtonSize.width(), 378},
               [this] { give_up_buttonClick(); });
     makeDragHandle(this, this, anchor_);
 
@@ -119,7 +124,7 @@ QLabel* TExercise_form::addLabel(const QString& name, QRect rect, QColor colour,
                                  bool bold) {
     auto* label = new QLabel(this);
     label->setObjectName(name);
-    label->setGeometry(rect);
+    if (rect.isValid()) label->setGeometry(rect);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setFont(fontWithCellHeight(QStringLiteral("Arial"), cellHeight, bold));
@@ -128,6 +133,29 @@ QLabel* TExercise_form::addLabel(const QString& name, QRect rect, QColor colour,
     label->setPalette(p);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);  // the background drags
     return label;
+}
+
+// Labels stacked in a scroll area, so that a long verdict or summary is never cut off.
+void TExercise_form::scrolled(const QString& name, QRect rect, const QList<QLabel*>& labels,
+                              QColor background) {
+    auto* area = new QScrollArea(this);
+    area->setObjectName(name);
+    area->setGeometry(rect);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    auto* content = new QWidget;
+    QPalette p = content->palette();
+    p.setColor(QPalette::Window, background);
+    content->setPalette(p);
+    content->setAutoFillBackground(true);
+    area->setPalette(p);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (QLabel* label : labels) layout->addWidget(label);
+    layout->addStretch();
+    area->setWidget(content);
 }
 
 void TExercise_form::addButton(const QString& name, Text caption, QPoint pos,
@@ -145,31 +173,40 @@ void TExercise_form::addButton(const QString& name, Text caption, QPoint pos,
     }
 }
 
-void TExercise_form::placeBeside(const QWidget& console) {
-    const QRect c = console.frameGeometry();
+Placement PlaceBeside(QRect c, QSize w, QRect area) {
+    const auto clamp = [](int v, int low, int high) { return std::clamp(v, low, std::max(low, high)); };
+    const int minX = area.left(), maxX = area.right() + 1 - w.width();
+    const int minY = area.top(), maxY = area.bottom() + 1 - w.height();
+    const int rightX = c.right() + 1 + kGap, leftX = c.left() - kGap - w.width();
+    const int belowY = c.bottom() + 1 + kGap, aboveY = c.top() - kGap - w.height();
+    if (rightX <= maxX) return {c.topLeft(), {rightX, clamp(c.top(), minY, maxY)}};
+    if (leftX >= minX) return {c.topLeft(), {leftX, clamp(c.top(), minY, maxY)}};
+    if (belowY <= maxY) return {c.topLeft(), {clamp(c.left(), minX, maxX), belowY}};
+    if (aboveY >= minY) return {c.topLeft(), {clamp(c.left(), minX, maxX), aboveY}};
+    // Move the console: side by side when the widths fit, else one above the other.
+    const int pairWidth = c.width() + kGap + w.width();
+    const int pairHeight = c.height() + kGap + w.height();
+    if (pairWidth <= area.width()) {
+        const int x = area.left() + (area.width() - pairWidth) / 2;
+        const int y = clamp(c.top(), minY, area.bottom() + 1 - std::max(c.height(), w.height()));
+        return {{x, y}, {x + c.width() + kGap, y}};
+    }
+    if (pairHeight <= area.height()) {
+        const int y = area.top() + (area.height() - pairHeight) / 2;
+        const int x = clamp(c.left(), minX, area.right() + 1 - std::max(c.width(), w.width()));
+        return {{x, y}, {x, y + c.height() + kGap}};
+    }
+    const bool rightHasMore = area.right() - c.right() >= c.left() - area.left();
+    return {c.topLeft(), {clamp(rightHasMore ? rightX : leftX, minX, maxX), clamp(c.top(), minY, maxY)}};
+}
+
+void TExercise_form::placeBeside(QWidget& console) {
     const QScreen* screen = console.screen() ? console.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-    const auto clampX = [&](int x) {
-        return std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - width()));
-    };
-    const auto clampY = [&](int y) {
-        return std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height()));
-    };
-    // Right, left, below, above the console; with no room anywhere, on the side with most.
-    const int rightX = c.right() + 1 + kGap, leftX = c.left() - kGap - width();
-    const int belowY = c.bottom() + 1 + kGap, aboveY = c.top() - kGap - height();
-    if (rightX + width() <= area.right() + 1) {
-        move(rightX, clampY(c.top()));
-    } else if (leftX >= area.left()) {
-        move(leftX, clampY(c.top()));
-    } else if (belowY + height() <= area.bottom() + 1) {
-        move(clampX(c.left()), belowY);
-    } else if (aboveY >= area.top()) {
-        move(clampX(c.left()), aboveY);
-    } else {
-        const bool rightHasMore = area.right() - c.right() >= c.left() - area.left();
-        move(clampX(rightHasMore ? rightX : leftX), clampY(c.top()));
-    }
+    const QRect c = console.frameGeometry();
+    const Placement p = PlaceBeside(c, frameGeometry().size(), area);
+    if (p.console != c.topLeft()) console.move(console.pos() + (p.console - c.topLeft()));
+    move(pos() + (p.window - frameGeometry().topLeft()));
 }
 
 void TExercise_form::hint_buttonClick() {
@@ -179,14 +216,29 @@ void TExercise_form::hint_buttonClick() {
     writeReport();
 }
 
+void TExercise_form::help_buttonClick() {
+    if (session_.finished()) return;
+    const QString file = QStringLiteral("..\\help\\%1.txt").arg(session_.currentResult().task.exercise->name);
+    if (THELP_Message_form* help = Windows().HELP_Message_form) {
+        runGuarded([&] { help->ShowHelp(file); });
+    }
+}
+
 void TExercise_form::give_up_buttonClick() {
-    if (prompt_) return;
+    if (session_.finished() || prompt_) return;
+    if (!giveUpAsked_) {
+        giveUpAsked_ = true;
+        hint_->setText(text(Text::GiveUpAsk));
+        return;
+    }
+    giveUpAsked_ = false;
     session_.giveUp(console_.state);
 }
 
 void TExercise_form::refresh(bool judged) {
     const int total = int(session_.results().size());
-    if (shownTask_ != session_.current()) hint_->clear();
+    if (shownTask_ != session_.current() || giveUpAsked_) hint_->clear();
+    giveUpAsked_ = false;  // anything done on the console withdraws the question
     shownTask_ = session_.current();
     verdict_->setText(verdictText());
     const bool wrongNow = session_.lastVerdict() && !session_.lastVerdict()->correct &&
@@ -197,11 +249,18 @@ void TExercise_form::refresh(bool judged) {
     verdict_->setPalette(p);
     if (session_.finished()) {
         title_->setText(text(Text::Title).arg(total).arg(total));
-        task_->setText(text(Text::AllDone));
+        const int right = int(std::count_if(
+            session_.results().begin(), session_.results().end(),
+            [](const TaskResult& r) { return r.outcome == Outcome::Right; }));
+        task_->setText(right == total ? text(Text::AllDone)
+                                      : text(Text::PartDone).arg(right).arg(total));
         instruction_->clear();
         stepsCaption_->setText(text(Text::Summary));
         steps_->setText(summaryText());
         for (QWidget* button : buttons_) button->hide();
+        if (auto* feedback = findChild<QScrollArea*>(QStringLiteral("exercise_feedback_area"))) {
+            feedback->resize(feedback->width(), kClientSize.height() - 8 - feedback->y());
+        }
     } else {
         const TaskResult& r = session_.currentResult();
         title_->setText(text(Text::Title).arg(session_.current() + 1).arg(total));
@@ -232,7 +291,9 @@ QString TExercise_form::verdictText() const {
     if (judged.outcome == Outcome::GaveUp) {
         return text(Text::GaveUp) + u'\n' + bullets(v->findings) + u'\n' + next;
     }
-    return text(Text::Wrong).arg(judged.tryCount()) + u'\n' + bullets(v->findings);
+    QString wrong = text(Text::Wrong).arg(judged.tryCount()) + u'\n' + bullets(v->findings);
+    if (!v->advice.isEmpty()) wrong += u'\n' + text(Text::Advice).arg(v->advice);
+    return wrong;
 }
 
 QString TExercise_form::stepsText() const {
@@ -257,6 +318,8 @@ QString TExercise_form::summaryText() const {
     }
     lines.append(QString());
     if (writer_) {
+        lines.append(text(Text::ReportFiles).arg(QDir::toNativeSeparators(
+            QFileInfo(writer_->textPath()).absolutePath())));
         for (const QString& file : {writer_->textPath(), writer_->csvPath()}) {
             lines.append(QFileInfo(file).fileName());
         }

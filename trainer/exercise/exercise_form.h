@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QScrollArea>
 #include <memory>
 
 #include "trainer/console/console.h"
@@ -31,8 +32,9 @@ public:
                    RunSettings settings = {});
     ~TExercise_form() override;
 
-    // Beside the console: to its right, else to its left, else below it, on its screen.
-    void placeBeside(const QWidget& console);
+    // Beside the console, neither over the other: see PlaceBeside. Moves the console too when
+    // that is the only way both fit on its screen.
+    void placeBeside(QWidget& console);
 
     const Session& session() const { return session_; }
     // The report's writer; null until the run has begun (the trainee named).
@@ -43,10 +45,14 @@ public:
     }
 
     void hint_buttonClick();
+    void help_buttonClick();
+    // The first click asks; a second one, before anything else is done, gives up.
     void give_up_buttonClick();
 
 private:
     QLabel* addLabel(const QString& name, QRect rect, QColor colour, int cellHeight, bool bold);
+    void scrolled(const QString& name, QRect rect, const QList<QLabel*>& labels,
+                  QColor background);
     void addButton(const QString& name, Text caption, QPoint pos, const Handler& click);
     void refresh(bool judged);
     QString verdictText() const;
@@ -72,7 +78,19 @@ private:
     QLabel* hint_;
     QList<QWidget*> buttons_;
     int shownTask_ = 0;
+    bool giveUpAsked_ = false;
 };
+
+// Where the console and the exercise window go on a screen's free area: the window to the
+// right of the console, else to its left, else below or above it; when no side has room
+// with the console where it is, the console moves so that the two stand side by side (or
+// one above the other), centred. Only when the area is too small for both does the window
+// overlap the console, on the side with most room.
+struct Placement {
+    QPoint console;
+    QPoint window;
+};
+Placement PlaceBeside(QRect console, QSize window, QRect area);
 
 // Makes the exercise window for the plan, beside the console window, and lets it watch the
 // console (once the trainee is named).

@@ -1,6 +1,7 @@
 #include "trainer/exercise/judge.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "trainer/checks/recognition_table.h"
 #include "trainer/checks/recognizer.h"
@@ -10,26 +11,18 @@
 namespace trainer::exercise {
 namespace {
 
-constexpr int kSelectorOr = 1;
-constexpr int kSelectorVr = 2;
-constexpr int kSelectorRr = 3;
-
-// The latches every check needs off, with the names the trainee knows them by.
-struct Latch {
-    uint8_t ConsoleState::*flag;
-    Text name;
-};
-constexpr Latch kLatches[] = {
-    {&ConsoleState::ChisZapOn, Text::NameChisZap},
-    {&ConsoleState::ChisSchtOn, Text::NameChisScht},
-    {&ConsoleState::ByKommandOn, Text::NameByKommand},
-    {&ConsoleState::AccidentOn, Text::NameAccident},
-};
-
 QString numbers(const QList<int>& list) {
     QStringList parts;
     for (int n : list) parts.append(QString::number(n));
     return parts.join(QStringLiteral(", "));
+}
+
+QList<int> raisedOf(uint32_t bits) {
+    QList<int> list;
+    for (int n = 0; n < 32; ++n) {
+        if (bits >> n & 1u) list.append(n);
+    }
+    return list;
 }
 
 // Index of the last press of `control` in the actions, -1 when none.
@@ -77,6 +70,12 @@ CodeWord codeWordOf(const Exercise& e) {
     return word;
 }
 
+bool exerciseCodeWordHolds(const Exercise& e, const ConsoleState& s) {
+    const CodeWord word = codeWordOf(e);
+    return (SwitchBits(s) & word.mask) == word.value &&
+           ConditionHolds(Condition::CodeWord, s, RecognitionRowAt(e.rows.last()));
+}
+
 void addCodeWordFindings(const Exercise& e, const ConsoleState& s, QList<Finding>& out) {
     const CodeWord word = codeWordOf(e);
     const uint32_t dialled = SwitchBits(s);
@@ -88,69 +87,106 @@ void addCodeWordFindings(const Exercise& e, const ConsoleState& s, QList<Finding
     }
     if (!raise.isEmpty()) out.append({Text::CodeWordRaise, {numbers(raise)}});
     if (!lower.isEmpty()) out.append({Text::CodeWordLower, {numbers(lower)}});
-    const RecognitionRow& row = RecognitionRowAt(e.rows.last());
-    if (row.rule == SwitchRule::OzuVariant) {
-        const std::vector<int> accepted = MemoryVariants(row);
-        if (std::find(accepted.begin(), accepted.end(), MemoryVariant(s)) == accepted.end()) {
-            out.append({Text::Variant, {}});
-        }
-    }
 }
 
 // A key that НУ clears and the check needs pressed after it.
-void addNeededAfterNu(const QList<Action>& before, uint8_t flag, std::string_view key,
-                      Text pressedEarly, Text missing, QList<Finding>& out) {
-    if (flag != 0) return;
+Finding neededAfterNu(const QList<Action>& before, std::string_view key, Text pressedEarly,
+                      Text missing) {
     const bool early = pressedBetween(before, key, 0, lastPress(before, "nu"));
-    out.append({early ? pressedEarly : missing, {}});
+    return {early ? pressedEarly : missing, {}};
 }
 
+constexpr struct {
+    Condition condition;
+    Text name;
+} kLatchNames[] = {
+    {Condition::ChisZapOff, Text::NameChisZap},
+    {Condition::ChisSchtOff, Text::NameChisScht},
+    {Condition::ByKommandOff, Text::NameByKommand},
+    {Condition::AccidentOff, Text::NameAccident},
+};
+
+// What the trainee is told when a condition of the road does not hold; nothing when another
+// finding already says it.
+std::optional<Finding> findingFor(Condition c, const Exercise& e, const ConsoleState& s,
+                                  const QList<Action>& before) {
+    const RecognitionRow& row = RecognitionRowAt(e.rows.last());
+    for (const auto& latch : kLatchNames) {
+        if (latch.condition == c) return Finding{Text::LatchOn, {text(latch.name)}};
+    }
+    switch (c) {
+        case Condition::AddressClear: {
+            QList<int> raised;
+            for (int i = 0; i < kAddressSwitches; ++i) {
+                if (s.AddressSwitches[i] != "0") raised.append(i);
+            }
+            return Finding{Text::AddressUp, {numbers(raised)}};
+        }
+        case Condition::NuPressed:
+            return Finding{nuUsedUp(before) ? Text::NuUsedUp : Text::NoNu, {}};
+        case Condition::TrNotPressed:
+            return Finding{Text::TrAfterNu, {}};
+        case Condition::SwitchSetting:
+            // Row 3's settings are part of the RM check's code word, said with it.
+            if (row.rule != SwitchRule::OzuVariant) return std::nullopt;
+            return Finding{Text::Variant, {}};
+        case Condition::FaultSwitchesDown:
+            return Finding{Text::FaultSwitch, {numbers(raisedOf(SwitchBits(s) & row.faultSwitches))}};
+        case Condition::ZapSspPressed:
+            return neededAfterNu(before, "zap_ssp", Text::SspBeforeNu, Text::NoZapSsp);
+        case Condition::ZapOrNotPressed:
+            return Finding{Text::ZapOrAfterNu, {}};
+        case Condition::ZapOrPressed:
+            return neededAfterNu(before, "zap_or", Text::ZapOrBeforeNu, Text::NoZapOr);
+        case Condition::CodeWordStored:
+            if (!ConditionHolds(Condition::ZapOrPressed, s, row)) return std::nullopt;
+            return Finding{Text::CodeNotStored, {}};
+        case Condition::SelectorVr:
+            return Finding{Text::SelectorNotVr, {}};
+        case Condition::SelectorOr:
+            return Finding{Text::SelectorNotOr, {}};
+        case Condition::AutomOn:
+            return Finding{Text::AutomOff, {}};
+        default:
+            return std::nullopt;
+    }
+}
+
+// What ПУСК meets first, then the deciding row's road condition by condition: the same
+// conditions the recognizer tests, and the ones the instructions add.
 QList<Finding> checkFindings(const Exercise& e, const ConsoleState& s,
                              const QList<Action>& before) {
-    const RowGroup group = RecognitionRowAt(e.rows.last()).group;
-    const bool needsNu = group != RowGroup::Usdk;
+    constexpr Text kBlockFindings[] = {Text::PowerOff, Text::RunInProgress, Text::PouOff};
     QList<Finding> out;
-    if (!s.PShelfOn) out.append({Text::PowerOff, {}});
-    if (!s.PouOn) out.append({Text::PouOff, {}});
-    if (s.RunLength != s.RunTick && !s.StepMode) out.append({Text::RunInProgress, {}});
-    for (const Latch& latch : kLatches) {
-        if (s.*latch.flag == 1) out.append({Text::LatchOn, {text(latch.name)}});
+    for (StartBlock block : kStartBlocks) {
+        if (StartBlocked(block, s)) out.append({kBlockFindings[static_cast<int>(block)], {}});
     }
-    QList<int> raisedAddress;
-    for (int i = 0; i < kAddressSwitches; ++i) {
-        if (s.AddressSwitches[i] != "0") raisedAddress.append(i);
+    const RecognitionRow& row = RecognitionRowAt(e.rows.last());
+    for (const RoadCondition& rc : RoadConditions(row)) {
+        if (rc.condition == Condition::CodeWord) {
+            if (!exerciseCodeWordHolds(e, s)) addCodeWordFindings(e, s, out);
+            continue;
+        }
+        if (ConditionHolds(rc.condition, s, row)) continue;
+        if (auto f = findingFor(rc.condition, e, s, before)) out.append(*f);
     }
-    if (!raisedAddress.isEmpty()) out.append({Text::AddressUp, {numbers(raisedAddress)}});
-    if (needsNu && s.NuPressed == 0) {
-        out.append({nuUsedUp(before) ? Text::NuUsedUp : Text::NoNu, {}});
-    }
-    if (s.TrPressed == 1) out.append({Text::TrAfterNu, {}});
-    addCodeWordFindings(e, s, out);
-    if (needsNu) {
-        addNeededAfterNu(before, s.ZapSspPressed, "zap_ssp", Text::SspBeforeNu, Text::NoZapSsp,
-                         out);
-    }
-    if (group == RowGroup::MemoryTest) {
-        addNeededAfterNu(before, s.ZapOrPressed, "zap_or", Text::ZapOrBeforeNu, Text::NoZapOr, out);
-        if (s.SelectorPosition != kSelectorVr) out.append({Text::SelectorNotVr, {}});
-    } else if (s.ZapOrPressed == 1) {
-        out.append({Text::ZapOrAfterNu, {}});
-    }
-    if (s.AutomOn == 0) out.append({Text::AutomOff, {}});
     return out;
 }
 
 QList<Finding> registerFindings(const Task& task, const ConsoleState& s) {
     QList<Finding> out;
     if (!s.PShelfOn) out.append({Text::PowerOff, {}});
-    if (s.AutomOn == 1) out.append({Text::AutomOnForOr, {}});
+    if (!OrTransferTakesEffect(s)) out.append({Text::AutomOnForOr, {}});
     const bool writing = task.exercise->kind == Kind::OrWrite;
-    const bool storing = s.SelectorPosition == kSelectorVr || s.SelectorPosition == kSelectorRr;
-    if (writing && !storing) out.append({Text::SelectorForWrite, {}});
-    if (!writing && s.SelectorPosition != kSelectorOr) out.append({Text::SelectorForRead, {}});
+    if (writing && !StoresSwitchWord(s.SelectorPosition)) {
+        out.append({Text::SelectorForWrite, {}});
+    }
+    if (!writing && !LoadsOrWord(s.SelectorPosition)) out.append({Text::SelectorForRead, {}});
     const int cell = OrFileNumber(s);
     if (cell != task.cell) {
         out.append({Text::WrongCell, {CellText(cell), CellText(task.cell)}});
+    } else if (!writing && !OrFileReadable(cell)) {
+        out.append({Text::CellEmpty, {CellText(cell)}});
     }
     return out;
 }

@@ -27,8 +27,13 @@ struct Verdict {
     bool correct = false;
     QList<Finding> findings;    // empty when correct
     QList<int> recognisedRows;  // the rows whose set-up holds on the console, in table order
+    QString advice;  // a wrong try: the next thing to do from the console as the press left it
     bool has(Text mistake) const;
 };
+
+// The findings follow the road: what keeps the key from taking effect, then the deciding
+// recognition row's road conditions (recognizer.h) one by one, so a try the judge finds
+// nothing wrong with is one the console recognises and runs as the instructions say.
 
 // The key whose press is judged for the exercise: "start" or "zap_or".
 std::string_view JudgedKey(const Task& task);

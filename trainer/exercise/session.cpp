@@ -1,5 +1,7 @@
 #include "trainer/exercise/session.h"
 
+#include "trainer/console/console_panel.h"
+
 namespace trainer::exercise {
 
 int TaskResult::tryCount() const {
@@ -13,7 +15,16 @@ Session::Session(QList<Task> plan, QDateTime started) : started_(std::move(start
 }
 
 void Session::actionStarting(std::string_view control, const ConsoleState& s) noexcept {
-    if (!finished() && control == JudgedKey(currentResult().task)) atPress_ = s;
+    if (previousRunGoing_ && !StartBlocked(StartBlock::RunGoing, s)) previousRunGoing_ = false;
+    if (!finished() && control == JudgedKey(currentResult().task) && isTry(s)) atPress_ = s;
+}
+
+// A press is a try unless it is a step of a run already going in step mode (АВТОМ still
+// off) or falls in the run the previous exercise's right try started.
+bool Session::isTry(const ConsoleState& atPress) const {
+    if (JudgedKey(currentResult().task) != "start") return true;
+    if (atPress.StepMode && atPress.AutomOn == 0) return false;
+    return !(previousRunGoing_ && StartBlocked(StartBlock::RunGoing, atPress));
 }
 
 void Session::actionDone(std::string_view control, const ConsoleState& s) noexcept {
@@ -26,7 +37,7 @@ void Session::actionDone(std::string_view control, const ConsoleState& s) noexce
         if (atPress_ && control == JudgedKey(currentResult().task)) {
             const ConsoleState pressed = *atPress_;
             atPress_.reset();
-            judge(pressed);
+            judge(pressed, s);
             return;
         }
     } catch (...) {
@@ -40,7 +51,7 @@ void Session::recognised(int recognised) noexcept {
     pendingR_ = recognised;
 }
 
-void Session::judge(const ConsoleState& atPress) {
+void Session::judge(const ConsoleState& atPress, const ConsoleState& after) {
     TaskResult& r = results_[current_];
     QList<Action> before = r.actions;
     before.removeLast();  // the judged press itself
@@ -48,8 +59,10 @@ void Session::judge(const ConsoleState& atPress) {
     lastVerdictTask_ = int(current_);
     r.tries.append({recorder_.now(), lastVerdict_->findings});
     if (lastVerdict_->correct) {
+        previousRunGoing_ = StartBlocked(StartBlock::RunGoing, after);
         finishCurrent(Outcome::Right);
     } else {
+        lastVerdict_->advice = Hint(r.task, after, r.actions);
         notify(true);
     }
 }

@@ -85,7 +85,8 @@ public:
     std::function<void(bool judged)> onChange;
 
 private:
-    void judge(const ConsoleState& atPress);
+    bool isTry(const ConsoleState& atPress) const;
+    void judge(const ConsoleState& atPress, const ConsoleState& after);
     void finishCurrent(Outcome outcome);
     void notify(bool judged) noexcept;
 
@@ -97,6 +98,9 @@ private:
     std::optional<int> pendingR_;
     std::optional<Verdict> lastVerdict_;
     int lastVerdictTask_ = -1;
+    // Set when an exercise ends right while the run it started goes on: presses during that
+    // run belong to it, not to the next exercise.
+    bool previousRunGoing_ = false;
     QString trainee_;
     int passPercent_ = kDefaultPassPercent;
     QDateTime ended_;

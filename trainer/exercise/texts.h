@@ -28,6 +28,11 @@ enum class Text {
     Summary,
     SummaryLine,
     ReportFailed,
+    Advice,
+    HelpButton,
+    GiveUpAsk,
+    PartDone,
+    ReportFiles,
     // The judge's findings: what is wrong and what to do.
     PowerOff,
     PouOff,
@@ -53,6 +58,10 @@ enum class Text {
     WrongCell,
     OtherCheck,
     NotRecognised,
+    FaultSwitch,
+    CodeNotStored,
+    SelectorNotOr,
+    CellEmpty,
     // The steps, as the trainee did them.
     StepSwitchUp,
     StepSwitchDown,

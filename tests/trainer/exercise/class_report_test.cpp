@@ -32,9 +32,11 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     // Бондар: both right at once (200 of 200). Коваль: a wrong UAS try, then the OR read
     // given up (80 of 200, under the 60 % mark). Андрієнко, with another plan: UAS right after
     // a hint (90 of 100).
+    writeFile("ReadWrite/OR21.txt", "10000000000001100000000000000000\r\n");  // a cell to read
     WatchedConsole a({{&uas}, {&read, 21}});
     a.drive(rightRoad({&uas}));
-    ModeSwitchClick(a.console, ModeSwitch::autom);  // АВТОМ off for the register work
+    press(a.console, Key::stop);  // the UAS run ended, АВТОМ off for the register work
+    ModeSwitchClick(a.console, ModeSwitch::autom);
     a.drive(without(without(rightRoad({&read, 21}), "power"), "code"));
     save("class/group1/exercise_report_2026-12-08_09-30-00_Бондар_Олег.csv", a, "Бондар Олег");
     WatchedConsole b({{&uas}, {&read, 21}});

@@ -60,8 +60,8 @@ inline Step dial(const QList<int>& switches) {
             }};
 }
 
-// The road the instructions give: P on, НУ, the code word, ЗАП ССП, (memory tests: selector
-// at ВР, ЗАП ОР), АВТОМ, ПУСК. Register exercises: P on, the cell, the selector, ЗАП ОР.
+// The road the instructions give: P on, (selector at ОР,) НУ, the code word, ЗАП ССП,
+// (memory tests: selector at ВР, ЗАП ОР), АВТОМ, ПУСК. Register exercises: P on, the cell, the selector, ЗАП ОР.
 inline Road rightRoad(const Task& task) {
     const Exercise& e = *task.exercise;
     Road road{{"power", [](Console& c) { ShelfOnClick(c, Shelf::p); }}};
@@ -77,6 +77,9 @@ inline Road rightRoad(const Task& task) {
         road.push_back({"selector", [selector](Console& c) { SelectorClick(c, selector); }});
         road.push_back({"zap_or", [](Console& c) { press(c, Key::zap_or); }});
         return road;
+    }
+    if (!isMemoryTest(e)) {
+        road.push_back({"selector", [](Console& c) { SelectorClick(c, 1); }});  // the result on ОР
     }
     if (usesNu(e)) road.push_back({"nu", [](Console& c) { press(c, Key::nu); }});
     road.push_back(dial(codeWordSwitches(e)));

@@ -76,6 +76,27 @@ TEST_F(ExerciseWindowTest, PlacedBesideTheConsoleNotOverIt) {
     }
 }
 
+// On every screen of 1280 × 720 or more, wherever the console stands, the two windows fit
+// on the screen and neither covers the other (the console moves aside when it must).
+TEST(ExercisePlacement, NeitherWindowCoversTheOtherOnCommonScreens) {
+    const QSize console(917, 377), window(330, 410);
+    for (const QSize screen : {QSize(1280, 720), QSize(1280, 1024), QSize(1366, 768),
+                               QSize(1440, 900), QSize(1920, 1080), QSize(2560, 1440)}) {
+        const QRect area(QPoint(0, 0), screen - QSize(0, 40));  // a panel at the bottom
+        const QPoint centre = area.center() - QPoint(console.width(), console.height()) / 2;
+        for (const QPoint at : {centre, area.topLeft(),
+                                area.bottomRight() - QPoint(console.width(), console.height())}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 at %3,%4")
+                             .arg(screen.width()).arg(screen.height()).arg(at.x()).arg(at.y())
+                             .toStdString());
+            const exercise::Placement p = exercise::PlaceBeside({at, console}, window, area);
+            const QRect c(p.console, console), w(p.window, window);
+            EXPECT_FALSE(c.intersects(w));
+            EXPECT_TRUE(area.contains(c) && area.contains(w));
+        }
+    }
+}
+
 TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     writeFile("bin/lesson.txt", "UUV_2_CHECK\r\nUSDK_BO_CHECK\r\nOR_WRITE 12\r\n");
     const QStringList earlier = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
@@ -106,11 +127,14 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     EXPECT_EQ(label("exercise_steps"), "(ще нічого)");
 
     // UUV2: ЗАП ССП forgotten; with АВТОМ on a free run starts.
-    clickAll({"p_tumb_on", "nu"});
+    clickAll({"p_tumb_on", "or_tumbler_area", "nu"});
     dial({5, 6, 10, 12, 14, 15, 16, 19});
     clickAll({"autom_caption", "start"});
     EXPECT_TRUE(
         label("exercise_verdict").startsWith("НЕВІРНО (спроба 1):\n• Не натиснуто ЗАП ССП"));
+    EXPECT_TRUE(label("exercise_verdict")
+                    .endsWith("Що робити: Ще йде прогін, і ПУСК не діє: зупиніть його ОСТ і "
+                              "почніть з НУ."));
     EXPECT_TRUE(label("exercise_steps").endsWith("ПУСК: нічого не розпізнано"));
     QTest::mouseClick(form->findChild<QWidget*>("hint_button_caption"), Qt::LeftButton);
     EXPECT_EQ(label("exercise_hint"),
@@ -136,7 +160,8 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     EXPECT_TRUE(label("exercise_steps")
                     .startsWith("1. ПЕРЕВІРКА УУВ2 — вірно, спроб: 2\n"
                                 "2. ПЕРЕВІРКА БО — вірно, спроб: 1\n"
-                                "3. ЗАПИС В ОР — вірно, спроб: 2\n\nexercise_report_"));
+                                "3. ЗАПИС В ОР — вірно, спроб: 2\n\nЗвіт для викладача ("));
+    EXPECT_TRUE(label("exercise_steps").contains("):\nexercise_report_"));
     EXPECT_FALSE(form->findChild<QWidget*>("give_up_button")->isVisible());
     EXPECT_EQ(readFile("ReadWrite/OR12.txt"), "10000000000001100000000000000000\r\n");
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "tests/trainer/exercise/exercise_road.h"
+#include "trainer/checks/recognizer.h"
 #include "tests/trainer/trainer_fixture.h"
 
 namespace trainer::test {
@@ -147,10 +148,12 @@ TEST_F(JudgeTest, EverySingleMistakeIsNamed) {
             if (road.empty()) continue;
             const Verdict v = judged(task, road);
             EXPECT_FALSE(v.correct);
-            // Besides the mistake, only the other check a changed code word may make.
+            // Besides the mistake, only its consequences: the other check a changed code word
+            // makes, the memory test's code word ЗАП ОР could not store with the power off.
             ASSERT_FALSE(v.findings.isEmpty());
             for (qsizetype i = 1; i < v.findings.size(); ++i) {
-                EXPECT_EQ(v.findings[i].mistake, Text::OtherCheck)
+                EXPECT_TRUE(v.findings[i].mistake == Text::OtherCheck ||
+                            v.findings[i].mistake == Text::CodeNotStored)
                     << named(v).join('\n').toStdString();
             }
             const Text expected = m.finding == Text::SelectorForWrite && e.kind == Kind::OrRead
@@ -192,11 +195,13 @@ TEST_F(JudgeTest, AnotherOrderTheConsoleAcceptsIsRight) {
     for (const char* name : {"KR_1_FULL_CHECK", "DIAGONAL_PRINT", "DZU_U_TEST", "USDK_BO_CHECK"}) {
         SCOPED_TRACE(name);
         const Exercise& e = *exercise::FindExercise(name);
-        // Code word and АВТОМ first, then the power, НУ and the keys.
+        // Code word and АВТОМ first, then the power, НУ and the keys (a memory test's ЗАП ОР
+        // stores its code only with АВТОМ off).
         Road road = rightRoad({&e});
         Road reordered;
-        for (const char* step :
-             {"code", "autom", "power", "nu", "selector", "ssp", "zap_or", "start"}) {
+        const bool memory = isMemoryTest(e);
+        for (const char* step : {"code", memory ? "" : "autom", "power", "nu", "selector", "ssp",
+                                 "zap_or", memory ? "autom" : "", "start"}) {
             for (const Step& s : road) {
                 if (s.name == step) reordered.push_back(s);
             }
@@ -246,6 +251,127 @@ TEST_F(JudgeTest, HintGivesTheNextStepAndGivingUpMovesOn) {
     press(w.console, Key::start);
     EXPECT_EQ(w.session.results()[1].tries.size(), 0);
     EXPECT_EQ(w.session.results()[1].actions.size(), 1);
+}
+
+// The judge judges what the console then does: the run that follows, what lands in the OR
+// files, where the result can be read. One case a row: the road, the one finding, and what
+// the console did with that road.
+TEST_F(JudgeTest, WhatTheConsoleThenDoesDecides) {
+    const auto raise11 = [](const Road& r) {
+        return inserted(r, "code", {"b11", [](Console& c) { BitSwitchClick(c, 11); }});
+    };
+    const auto automBeforeZapOr = [](const Road& r) {
+        const Step autom = *std::find_if(r.begin(), r.end(), [](const Step& s) {
+            return s.name == "autom";
+        });
+        return inserted(without(r, "autom"), "selector", autom);
+    };
+    struct Case {
+        const char* exercise;
+        int cell;
+        std::function<Road(const Road&)> make;
+        Text finding;
+        std::function<void(const ConsoleState&, const QStringList& errors)> console;
+    };
+    const Case cases[] = {
+        {"KR_1_FULL_CHECK", 0, raise11, Text::FaultSwitch,
+         [](const ConsoleState& s, const QStringList&) { EXPECT_EQ(s.RunLength, 1000); }},
+        {"KR_1_SHORT_CHECK", 0, raise11, Text::FaultSwitch,
+         [](const ConsoleState& s, const QStringList&) { EXPECT_EQ(s.RunLength, 1000); }},
+        {"OR_READ", 21, [](const Road& r) { return r; }, Text::CellEmpty,
+         [](const ConsoleState&, const QStringList& errors) {
+             EXPECT_EQ(errors, QStringList{"File not found"});
+         }},
+        {"DZU_S_TEST", 0, automBeforeZapOr, Text::CodeNotStored,
+         [](const ConsoleState& s, const QStringList&) { EXPECT_EQ(s.RunTick, 0); }},
+        {"UAS_CHECK", 0, [](const Road& r) { return without(r, "selector"); }, Text::SelectorNotOr,
+         [](const ConsoleState& s, const QStringList&) {
+             EXPECT_EQ(s.SelectorPosition, 0);  // ОТКЛ: every lamp dark while it runs
+             EXPECT_EQ(s.RunTick, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exercise);
+        errors.messages.clear();
+        const Task task{exercise::FindExercise(c.exercise), c.cell};
+        const Verdict v = judged(task, c.make(rightRoad(task)));
+        EXPECT_EQ(named(v), QStringList{v.findings.value(0).message()});
+        EXPECT_TRUE(v.has(c.finding)) << named(v).join('\n').toStdString();
+        c.console(watched->console.state, errors.messages);
+    }
+    // A failing check by the instructor's outcome file is the instructor's choice, not the
+    // trainee's mistake: the long run follows a right try.
+    writeFile("Recycling/KR_1_FULL.txt", "0\r\n");
+    const Task full{exercise::FindExercise("KR_1_FULL_CHECK")};
+    EXPECT_TRUE(judged(full, rightRoad(full)).correct);
+    EXPECT_EQ(watched->console.state.RunLength, 1000);
+}
+
+// Whatever a single mistake, the judge and the console agree: a try judged right is one the
+// console recognised as the deciding row, with its good run.
+TEST_F(JudgeTest, AJudgedRightTryIsAlwaysTheGoodRunOfItsRow) {
+    const int steps[] = {0, 3, 9, 10, 11, 12, 31};
+    for (const Exercise& e : Exercises()) {
+        if (e.kind != Kind::Check) continue;
+        const RecognitionRow& row = RecognitionRowAt(e.rows.last());
+        for (int bit : steps) {
+            SCOPED_TRACE(e.name.toStdString() + " with switch " + std::to_string(bit) + " flipped");
+            const Road road = inserted(rightRoad({&e}), "code",
+                                       {"flip", [bit](Console& c) { BitSwitchClick(c, bit); }});
+            const Verdict v = judged({&e}, road);
+            const ConsoleState& s = watched->console.state;
+            const bool goodRun = s.RunTick == 0 && !v.recognisedRows.isEmpty() &&
+                                 v.recognisedRows.last() == row.row &&
+                                 s.RunLength == RunLengthFor(row, s, true) &&
+                                 FaultSwitchesDown(s, row);
+            if (v.correct) {
+                EXPECT_TRUE(goodRun) << "run " << s.RunLength;
+            }
+            if (!v.correct && goodRun && row.mask >> bit & 1u) ADD_FAILURE() << "judged wrong";
+        }
+    }
+}
+
+TEST_F(JudgeTest, PressesOfARightTrysRunAndStepPressesAreNoTries) {
+    const Exercise& uas = *exercise::FindExercise("UAS_CHECK");
+    const Exercise& uuv = *exercise::FindExercise("UUV_1_CHECK");
+    WatchedConsole w({{&uas}, {&uuv}});
+    w.drive(rightRoad({&uas}));
+    ASSERT_EQ(w.session.current(), 1);
+    // ПУСК while the right try's run still goes on: the run's, not try 1 of the next one.
+    press(w.console, Key::start);
+    press(w.console, Key::start);
+    EXPECT_EQ(w.session.results()[1].tries.size(), 0);
+    EXPECT_TRUE(w.session.lastVerdict()->correct);  // ВІРНО stays on the window
+    EXPECT_EQ(w.session.lastVerdictTask(), 0);
+
+    // Stepping: a right set-up with АВТОМ off is one wrong try; the steps that follow are not.
+    WatchedConsole stepping({{&uuv}});
+    stepping.drive(without(rightRoad({&uuv}), "autom"));
+    ASSERT_EQ(stepping.session.results()[0].tries.size(), 1);
+    EXPECT_TRUE(stepping.session.lastVerdict()->has(Text::AutomOff));
+    EXPECT_EQ(stepping.session.lastVerdict()->advice, exercise::text(Text::NuUsedUp));
+    const qsizetype actions = stepping.session.results()[0].actions.size();
+    for (int i = 0; i < 3; ++i) press(stepping.console, Key::start);
+    EXPECT_EQ(stepping.session.results()[0].tryCount(), 1);
+    EXPECT_GT(stepping.session.results()[0].actions.size(), actions);  // recorded all the same
+}
+
+TEST_F(JudgeTest, AdviceIsForTheConsoleAsThePressLeftIt) {
+    // A wrong code with АВТОМ on starts the free run and uses up НУ: stop it first.
+    const Exercise& e = *exercise::FindExercise("UUV_2_CHECK");
+    QList<int> wrong = codeWordSwitches(e);
+    wrong.removeFirst();
+    const Verdict v = judged({&e}, replaced(rightRoad({&e}), "code", dial(wrong)));
+    ASSERT_TRUE(v.has(Text::CodeWordRaise));
+    EXPECT_EQ(watched->console.state.RunLength, 1000);
+    EXPECT_EQ(v.advice, exercise::text(Text::RunInProgress));
+    // Following the advice (ОСТ, mend, НУ, ЗАП ССП, ПУСК) gives a right second try.
+    press(watched->console, Key::stop);
+    BitSwitchClick(watched->console, codeWordSwitches(e).first());
+    for (Key key : {Key::nu, Key::zap_ssp, Key::start}) press(watched->console, key);
+    EXPECT_TRUE(watched->session.lastVerdict()->correct);
+    EXPECT_EQ(watched->session.results().first().tryCount(), 2);
 }
 
 }  // namespace

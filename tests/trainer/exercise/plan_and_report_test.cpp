@@ -95,7 +95,6 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
     EXPECT_TRUE(
         text.contains("Спроб: 0\nПомилки:\n  коли здався:\n"
                       "    - АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть його.\n"
-                      "    - Для зчитування перемикач індикації має стояти на ОР.\n"
                       "    - АДРЕС ОР задає комірку 00, а треба 21.\nДії:\n  (немає)\n"));
     // The exercise the run ended in.
     EXPECT_TRUE(text.contains("Вправа 3: RM_1_CHECK — «ПЕРЕВІРКА РМ1»\nРезультат: не завершено\n"));
