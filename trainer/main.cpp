@@ -171,15 +171,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KR1_DATA_NAME)));
 
     if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
-        std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
-                     qPrintable(parser.value(kWorkdir)));
-        return 1;
+        return fail(QStringLiteral("cannot change to working folder %1").arg(parser.value(kWorkdir)),
+                    1);
     }
     QString error;
     if (!parser.isSet(kWorkdir) &&
         !common::enterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"), &error)) {
-        std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
-        return 1;
+        return fail(error, 1);
     }
     if (parser.isSet(kQuitAfter)) {
         bool ok = false;

@@ -338,14 +338,18 @@ ClassReport ReadClassReports(const QString& folder) {
     QStringList files;
     QDirIterator it(report.folder, {QStringLiteral("exercise_report_*.csv")},
                     QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) files.append(dir.relativeFilePath(it.next()));
-    std::sort(files.begin(), files.end());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString& file = files[i];
-        if (i >= kMaxClassReports) {
-            report.unreadable.append({file, text(Text::ReasonTooMany).arg(kMaxClassReports)});
-            continue;
+    // A tree with more reports than a class could make is not walked to its end.
+    bool more = false;
+    while (it.hasNext()) {
+        if (files.size() == kMaxClassReports) {
+            more = true;
+            break;
         }
+        files.append(dir.relativeFilePath(it.next()));
+    }
+    if (more) report.unreadable.append({QStringLiteral("..."), text(Text::ReasonTooMany).arg(kMaxClassReports)});
+    std::sort(files.begin(), files.end());
+    for (const QString& file : files) {
         try {
             const QString path = dir.filePath(file);
             if (QFileInfo(path).size() > kMaxReportBytes) {
