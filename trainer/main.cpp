@@ -1,13 +1,14 @@
 // trainer: the КР-1 engineering console trainer.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
-#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "common/files.h"
 #include "common/user_workdir.h"
@@ -55,7 +56,8 @@ void describe(QCommandLineParser& parser) {
         "Console trainer of the КР-1 computer. Run it from its working folder (bin/ of the\n"
         "staged tree), whose siblings Img, help, Print, ReadWrite and Recycling hold its data.\n"
         "Installed, without --workdir, it runs in bin/ of its own copy of that tree in\n"
-        "$XDG_DATA_HOME/" KR1_DATA_NAME "/ (default ~/.local/share/" KR1_DATA_NAME "/), made from\n"
+        "$XDG_DATA_HOME/" KR1_DATA_NAME "/ (default ~/.local/share/" KR1_DATA_NAME
+        "/), made from\n"
         "the installed data on first start; later starts keep every file you changed."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -112,8 +114,8 @@ int classReport(const QCommandLineParser& parser) {
     try {
         const trainer::exercise::ClassReport report =
             trainer::exercise::WriteClassReport(parser.value(kClassReport));
-        const QString base = QDir(report.folder).filePath(
-            QString::fromLatin1(trainer::exercise::kClassReportName));
+        const QString base =
+            QDir(report.folder).filePath(QString::fromLatin1(trainer::exercise::kClassReportName));
         std::printf("%s.html\n%s.csv\n%lld reports read, %lld unreadable\n", qPrintable(base),
                     qPrintable(base), static_cast<long long>(report.reports.size()),
                     static_cast<long long>(report.unreadable.size()));
@@ -170,14 +172,18 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KR1_DATA_NAME));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KR1_DATA_NAME)));
 
+    // These stay on stderr only: a modal window here would hold every scripted start whose
+    // stderr goes to a file (the install check among them) instead of ending it.
     if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
-        return fail(QStringLiteral("cannot change to working folder %1").arg(parser.value(kWorkdir)),
-                    1);
+        std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
+                     qPrintable(parser.value(kWorkdir)));
+        return 1;
     }
     QString error;
     if (!parser.isSet(kWorkdir) &&
         !common::enterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"), &error)) {
-        return fail(error, 1);
+        std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
+        return 1;
     }
     if (parser.isSet(kQuitAfter)) {
         bool ok = false;

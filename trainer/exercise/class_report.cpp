@@ -19,18 +19,31 @@
 namespace trainer::exercise {
 namespace {
 
-constexpr int kMaxRows = 20000;       // a plan of kMaxTasks exercises with many tries each
-constexpr int kMaxField = 4000;       // characters in one field
-constexpr int kMaxHints = 100000;     // hints of one try
-constexpr int kShownMistakes = 12;    // rows of the page's mistake table
-constexpr int kExercisesPerTable = 6; // exercise columns that fit an A4 page's width
+constexpr int kMaxRows = 20000;        // a plan of kMaxTasks exercises with many tries each
+constexpr int kMaxField = 4000;        // characters in one field
+constexpr int kMaxHints = 100000;      // hints of one try
+constexpr int kShownMistakes = 12;     // rows of the page's mistake table
+constexpr int kExercisesPerTable = 6;  // exercise columns that fit an A4 page's width
 
-enum Column { Trainee, Number, Name, Caption, Cell, TryNo, Result, Seconds, Hints, Mistakes, Score, Pass };
+enum Column {
+    Trainee,
+    Number,
+    Name,
+    Caption,
+    Cell,
+    TryNo,
+    Result,
+    Seconds,
+    Hints,
+    Mistakes,
+    Score,
+    Pass
+};
 static_assert(Score == kCsvScoreColumn && Pass + 1 == kCsvColumns);
 
-const char* const kColumnNames[] = {"слухач", "номер", "вправа", "назва", "комірка", "спроба",
-                                    "результат", "час_с", "підказки", "помилки", "бали",
-                                    "прохідний_бал"};
+const char* const kColumnNames[] = {"слухач",   "номер",   "вправа",    "назва",
+                                    "комірка",  "спроба",  "результат", "час_с",
+                                    "підказки", "помилки", "бали",      "прохідний_бал"};
 
 // Splits CSV text with ';' between fields and '"' around a field that holds one (a doubled
 // quote inside it stands for one); a quoted field may span line ends.
@@ -70,7 +83,8 @@ QList<QStringList> parseCsv(const QString& csv) {
             }
             row.clear();
             any = false;
-            if (rows.size() > kMaxRows) throw ReportReadError(text(Text::ReasonTooLarge).arg(kMaxReportBytes / 1024));
+            if (rows.size() > kMaxRows)
+                throw ReportReadError(text(Text::ReasonTooLarge).arg(kMaxReportBytes / 1024));
         } else if (field.size() <= kMaxField) {
             field += c;
             any = true;
@@ -89,11 +103,11 @@ QString shortQuote(const QString& s) {
 }
 
 [[noreturn]] void badField(int line, Column column, const QString& value) {
-    throw ReportReadError(text(Text::ReasonRow)
-                              .arg(line)
-                              .arg(text(Text::ReasonField)
-                                       .arg(QString::fromUtf8(kColumnNames[column]),
-                                            shortQuote(value))));
+    throw ReportReadError(
+        text(Text::ReasonRow)
+            .arg(line)
+            .arg(text(Text::ReasonField)
+                     .arg(QString::fromUtf8(kColumnNames[column]), shortQuote(value))));
 }
 
 // A whole number in [low, high] or, when `empty` allows it, an empty field (-1).
@@ -212,10 +226,14 @@ QString csvField(QString field) {
 
 const char* outcomeClass(Outcome o) {
     switch (o) {
-        case Outcome::Right: return "right";
-        case Outcome::GaveUp: return "gaveup";
-        case Outcome::InProgress: return "unfinished";
-        case Outcome::NotReached: return "notreached";
+        case Outcome::Right:
+            return "right";
+        case Outcome::GaveUp:
+            return "gaveup";
+        case Outcome::InProgress:
+            return "unfinished";
+        case Outcome::NotReached:
+            return "notreached";
     }
     return "";
 }
@@ -281,9 +299,10 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
         const QStringList& row = rows[i];
         const int line = int(i + 1);
         if (row.size() != kCsvColumns) {
-            throw ReportReadError(text(Text::ReasonRow)
-                                      .arg(line)
-                                      .arg(text(Text::ReasonColumns).arg(row.size()).arg(kCsvColumns)));
+            throw ReportReadError(
+                text(Text::ReasonRow)
+                    .arg(line)
+                    .arg(text(Text::ReasonColumns).arg(row.size()).arg(kCsvColumns)));
         }
         if (i == 1) {
             report.trainee = row[Trainee];
@@ -329,15 +348,19 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
 ClassReport ReadClassReports(const QString& folder) {
     const QString root = common::resolvePath(folder);
     const QFileInfo info(root);
-    if (!info.exists()) throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(ENOENT)));
-    if (!info.isDir()) throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(ENOTDIR)));
-    if (!info.isReadable()) throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(EACCES)));
+    if (!info.exists())
+        throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(ENOENT)));
+    if (!info.isDir())
+        throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(ENOTDIR)));
+    if (!info.isReadable())
+        throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(EACCES)));
     ClassReport report;
     report.folder = info.absoluteFilePath();
     const QDir dir(report.folder);
     QStringList files;
     QDirIterator it(report.folder, {QStringLiteral("exercise_report_*.csv")},
-                    QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+                    QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     // A tree with more reports than a class could make is not walked to its end.
     bool more = false;
     while (it.hasNext()) {
@@ -347,7 +370,9 @@ ClassReport ReadClassReports(const QString& folder) {
         }
         files.append(dir.relativeFilePath(it.next()));
     }
-    if (more) report.unreadable.append({QStringLiteral("..."), text(Text::ReasonTooMany).arg(kMaxClassReports)});
+    if (more)
+        report.unreadable.append(
+            {QStringLiteral("..."), text(Text::ReasonTooMany).arg(kMaxClassReports)});
     std::sort(files.begin(), files.end());
     for (const QString& file : files) {
         try {
@@ -390,9 +415,12 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
         QStringLiteral("<p>%1<br>%2<br>%3</p>")
             .arg(html(text(Text::ClassFolder).arg(report.folder)),
                  html(text(Text::ClassMade).arg(made.toString(QStringLiteral("yyyy-MM-dd HH:mm")))),
-                 html(text(Text::ClassCounts).arg(report.reports.size()).arg(report.unreadable.size()))),
+                 html(text(Text::ClassCounts)
+                          .arg(report.reports.size())
+                          .arg(report.unreadable.size()))),
     };
-    if (report.reports.isEmpty()) out.append(QStringLiteral("<p><b>%1</b></p>").arg(html(text(Text::ClassNoReports))));
+    if (report.reports.isEmpty())
+        out.append(QStringLiteral("<p><b>%1</b></p>").arg(html(text(Text::ClassNoReports))));
 
     // The results, a table for every few exercises so that each fits the page's width; the
     // totals in the last one.
@@ -402,8 +430,9 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
         const bool withTotals = last == columns.size();
         out.append(QStringLiteral("<h2>%1</h2>")
                        .arg(html(columns.size() <= kExercisesPerTable ? text(Text::ClassResults)
-                                 : last == first + 1 ? text(Text::ClassResultsOne).arg(last)
-                                                     : text(Text::ClassResultsPart).arg(first + 1).arg(last))));
+                                 : last == first + 1
+                                     ? text(Text::ClassResultsOne).arg(last)
+                                     : text(Text::ClassResultsPart).arg(first + 1).arg(last))));
         out.append(QStringLiteral("<table class=\"results\"><thead><tr><th>%1</th><th>%2</th>")
                        .arg(html(text(Text::ClassTrainee)), html(text(Text::ClassStarted))));
         for (int c = first; c < last; ++c) {
@@ -421,11 +450,16 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
             const QList<const ReadExercise*> cells = byColumn(rep, where[r], int(columns.size()));
             // The trainee, the subfolder the report was in (a group's), the file on hover.
             const QString sub = QFileInfo(rep.file).path();
-            out.append(QStringLiteral("<tr><td title=\"%1\"><b>%2</b>%3</td><td class=\"num\">%4<br>%5</td>")
-                           .arg(html(rep.file), html(traineeOf(rep)),
-                                sub == u'.' ? QString() : QStringLiteral("<br><span class=\"small\">%1/</span>").arg(html(sub)),
-                                html(rep.started.toString(QStringLiteral("yyyy-MM-dd"))),
-                                html(rep.started.toString(QStringLiteral("HH:mm:ss")))));
+            out.append(
+                QStringLiteral(
+                    "<tr><td title=\"%1\"><b>%2</b>%3</td><td class=\"num\">%4<br>%5</td>")
+                    .arg(
+                        html(rep.file), html(traineeOf(rep)),
+                        sub == u'.'
+                            ? QString()
+                            : QStringLiteral("<br><span class=\"small\">%1/</span>").arg(html(sub)),
+                        html(rep.started.toString(QStringLiteral("yyyy-MM-dd"))),
+                        html(rep.started.toString(QStringLiteral("HH:mm:ss")))));
             for (int c = first; c < last; ++c) {
                 const ReadExercise* e = cells[c];
                 if (!e) {
@@ -433,39 +467,57 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
                     continue;
                 }
                 // A line each, so that a narrow column breaks between them, never inside.
-                QString cell = QStringLiteral("<td class=\"%1\"><span class=\"result\">%2</span><br>%3<br>%4<br>%5")
-                                   .arg(QLatin1String(outcomeClass(e->outcome)), html(OutcomeText(e->outcome)),
-                                        html(text(Text::ClassCellScore).arg(e->score)),
-                                        html(text(Text::ClassCellTries).arg(e->tries)),
-                                        html(text(Text::ClassCellHints).arg(e->hints)));
-                if (e->ms >= 0) cell += QStringLiteral("<br>") + html(text(Text::ClassCellTime).arg(secondsText(e->ms, u',')));
+                QString cell =
+                    QStringLiteral(
+                        "<td class=\"%1\"><span class=\"result\">%2</span><br>%3<br>%4<br>%5")
+                        .arg(QLatin1String(outcomeClass(e->outcome)), html(OutcomeText(e->outcome)),
+                             html(text(Text::ClassCellScore).arg(e->score)),
+                             html(text(Text::ClassCellTries).arg(e->tries)),
+                             html(text(Text::ClassCellHints).arg(e->hints)));
+                if (e->ms >= 0)
+                    cell += QStringLiteral("<br>") +
+                            html(text(Text::ClassCellTime).arg(secondsText(e->ms, u',')));
                 out.append(cell + QStringLiteral("</td>"));
             }
             if (withTotals) {
-                out.append(QStringLiteral("<td class=\"num\">%1</td><td class=\"%2\">%3<br><span class=\"small\">%4</span></td>")
-                               .arg(html(text(Text::ClassTotalLine).arg(rep.total()).arg(rep.maximum()).arg(percentOf(rep.total(), rep.maximum()))),
-                                    QLatin1String(rep.passed() ? "passed" : "failed"),
-                                    html(text(rep.passed() ? Text::ClassPassed : Text::ClassNotPassed)),
-                                    html(text(Text::ClassPassMark).arg(rep.passPercent))));
+                out.append(
+                    QStringLiteral("<td class=\"num\">%1</td><td class=\"%2\">%3<br><span "
+                                   "class=\"small\">%4</span></td>")
+                        .arg(html(text(Text::ClassTotalLine)
+                                      .arg(rep.total())
+                                      .arg(rep.maximum())
+                                      .arg(percentOf(rep.total(), rep.maximum()))),
+                             QLatin1String(rep.passed() ? "passed" : "failed"),
+                             html(text(rep.passed() ? Text::ClassPassed : Text::ClassNotPassed)),
+                             html(text(Text::ClassPassMark).arg(rep.passPercent))));
             }
             out.append(QStringLiteral("</tr>"));
         }
         // Each exercise's pass rate among the reports that had it.
-        out.append(QStringLiteral("<tr class=\"rate\"><td colspan=\"2\">%1</td>").arg(html(text(Text::ClassPassRate))));
+        out.append(QStringLiteral("<tr class=\"rate\"><td colspan=\"2\">%1</td>")
+                       .arg(html(text(Text::ClassPassRate))));
         for (int c = first; c < last; ++c) {
             int had = 0, right = 0;
             for (qsizetype r = 0; r < report.reports.size(); ++r) {
-                const ReadExercise* e = byColumn(report.reports[r], where[r], int(columns.size()))[c];
+                const ReadExercise* e =
+                    byColumn(report.reports[r], where[r], int(columns.size()))[c];
                 if (!e) continue;
                 ++had;
                 if (e->outcome == Outcome::Right) ++right;
             }
-            out.append(QStringLiteral("<td class=\"num\">%1</td>").arg(html(text(Text::ClassRate).arg(right).arg(had).arg(percentOf(right, had)))));
+            out.append(
+                QStringLiteral("<td class=\"num\">%1</td>")
+                    .arg(html(
+                        text(Text::ClassRate).arg(right).arg(had).arg(percentOf(right, had)))));
         }
         if (withTotals) {
             int passed = 0;
             for (const ReadReport& rep : report.reports) passed += rep.passed() ? 1 : 0;
-            out.append(QStringLiteral("<td></td><td class=\"num\">%1</td>").arg(html(text(Text::ClassRate).arg(passed).arg(report.reports.size()).arg(percentOf(passed, int(report.reports.size()))))));
+            out.append(QStringLiteral("<td></td><td class=\"num\">%1</td>")
+                           .arg(html(text(Text::ClassRate)
+                                         .arg(passed)
+                                         .arg(report.reports.size())
+                                         .arg(percentOf(passed, int(report.reports.size()))))));
         }
         out.append(QStringLiteral("</tr></tbody></table>"));
         if (columns.isEmpty()) break;
@@ -501,12 +553,15 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
     if (counts.isEmpty()) {
         out.append(QStringLiteral("<p>%1</p>").arg(html(text(Text::ClassNoMistakes))));
     } else {
-        out.append(QStringLiteral("<table><thead><tr><th>%1</th><th>%2</th><th class=\"num\">%3</th><th class=\"num\">%4</th></tr></thead><tbody>")
-                       .arg(html(text(Text::ClassMistake)), html(text(Text::ClassMistakeExercises)),
-                            html(text(Text::ClassMistakeCount)), html(text(Text::ClassMistakeTrainees))));
+        out.append(
+            QStringLiteral("<table><thead><tr><th>%1</th><th>%2</th><th class=\"num\">%3</th><th "
+                           "class=\"num\">%4</th></tr></thead><tbody>")
+                .arg(html(text(Text::ClassMistake)), html(text(Text::ClassMistakeExercises)),
+                     html(text(Text::ClassMistakeCount)), html(text(Text::ClassMistakeTrainees))));
         for (qsizetype i = 0; i < std::min<qsizetype>(kShownMistakes, counts.size()); ++i) {
             const Count& c = counts[i];
-            out.append(QStringLiteral("<tr><td>%1</td><td class=\"small\">%2</td><td class=\"num\">%3</td><td class=\"num\">%4</td></tr>")
+            out.append(QStringLiteral("<tr><td>%1</td><td class=\"small\">%2</td><td "
+                                      "class=\"num\">%3</td><td class=\"num\">%4</td></tr>")
                            .arg(html(c.mistake), html(c.exercises.join(QStringLiteral(", "))))
                            .arg(c.times)
                            .arg(c.trainees.size()));
@@ -524,8 +579,10 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
         }
         out.append(QStringLiteral("</ul>"));
     }
-    out.append(QStringLiteral("<p class=\"legend\">%1</p>")
-                   .arg(html(text(Text::ClassLegend).arg(kFullScore).arg(kWrongTryPenalty).arg(kHintPenalty))));
+    out.append(
+        QStringLiteral("<p class=\"legend\">%1</p>")
+            .arg(html(
+                text(Text::ClassLegend).arg(kFullScore).arg(kWrongTryPenalty).arg(kHintPenalty))));
     out.append(QStringLiteral("</body>"));
     out.append(QStringLiteral("</html>"));
     return out;
@@ -534,10 +591,12 @@ QStringList ClassReportHtml(const ClassReport& report, const QDateTime& made) {
 QStringList ClassReportCsv(const ClassReport& report) {
     QList<QList<int>> where;
     const QList<ColumnInfo> columns = columnsOf(report, &where);
-    QStringList header{text(Text::ClassCsvTrainee), text(Text::ClassCsvStarted), text(Text::ClassCsvFile)};
+    QStringList header{text(Text::ClassCsvTrainee), text(Text::ClassCsvStarted),
+                       text(Text::ClassCsvFile)};
     for (int c = 0; c < columns.size(); ++c) {
         const QString label = QStringLiteral("%1 %2").arg(c + 1).arg(columns[c].label);
-        for (Text t : {Text::ClassCsvResult, Text::ClassCsvScore, Text::ClassCsvTries, Text::ClassCsvHints, Text::ClassCsvTime}) {
+        for (Text t : {Text::ClassCsvResult, Text::ClassCsvScore, Text::ClassCsvTries,
+                       Text::ClassCsvHints, Text::ClassCsvTime}) {
             header.append(text(t).arg(label));
         }
     }
@@ -555,18 +614,22 @@ QStringList ClassReportCsv(const ClassReport& report) {
     for (qsizetype r = 0; r < report.reports.size(); ++r) {
         const ReadReport& rep = report.reports[r];
         QStringList fields{traineeOf(rep),
-                           rep.started.isNull() ? QString() : rep.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           rep.started.isNull()
+                               ? QString()
+                               : rep.started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                            rep.file};
         for (const ReadExercise* e : byColumn(rep, where[r], int(columns.size()))) {
             if (!e) {
                 fields << QString() << QString() << QString() << QString() << QString();
                 continue;
             }
-            fields << OutcomeText(e->outcome) << QString::number(e->score) << QString::number(e->tries)
-                   << QString::number(e->hints) << (e->ms >= 0 ? secondsText(e->ms, u',') : QString());
+            fields << OutcomeText(e->outcome) << QString::number(e->score)
+                   << QString::number(e->tries) << QString::number(e->hints)
+                   << (e->ms >= 0 ? secondsText(e->ms, u',') : QString());
         }
         fields << QString::number(rep.total()) << QString::number(rep.maximum())
-               << QString::number(percentOf(rep.total(), rep.maximum())) << QString::number(rep.passPercent)
+               << QString::number(percentOf(rep.total(), rep.maximum()))
+               << QString::number(rep.passPercent)
                << text(rep.passed() ? Text::ClassPassed : Text::ClassNotPassed);
         line(fields);
     }
@@ -580,8 +643,8 @@ QStringList ClassReportCsv(const ClassReport& report) {
             ++had;
             if (e->outcome == Outcome::Right) ++right;
         }
-        rate << text(Text::ClassRate).arg(right).arg(had).arg(percentOf(right, had)) << QString() << QString()
-             << QString() << QString();
+        rate << text(Text::ClassRate).arg(right).arg(had).arg(percentOf(right, had)) << QString()
+             << QString() << QString() << QString();
     }
     line(rate);
     return out;
@@ -590,7 +653,8 @@ QStringList ClassReportCsv(const ClassReport& report) {
 ClassReport WriteClassReport(const QString& folder) {
     ClassReport report = ReadClassReports(folder);
     const QString base = QDir(report.folder).filePath(QString::fromLatin1(kClassReportName));
-    common::writeTextLines(base + QStringLiteral(".html"), ClassReportHtml(report, QDateTime::currentDateTime()));
+    common::writeTextLines(base + QStringLiteral(".html"),
+                           ClassReportHtml(report, QDateTime::currentDateTime()));
     common::writeTextLines(base + QStringLiteral(".csv"), ClassReportCsv(report));
     return report;
 }

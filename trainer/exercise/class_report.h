@@ -32,7 +32,7 @@ struct ReadExercise {
     int score = 0;
     int tries = 0;
     int hints = 0;
-    qint64 ms = -1;  // the exercise's time; -1 when never reached
+    qint64 ms = -1;        // the exercise's time; -1 when never reached
     QStringList mistakes;  // every mistake of every try, in order
 };
 
@@ -53,7 +53,7 @@ struct UnreadableReport {
 };
 
 struct ClassReport {
-    QString folder;  // absolute
+    QString folder;             // absolute
     QList<ReadReport> reports;  // by trainee, then file
     QList<UnreadableReport> unreadable;
 };
@@ -61,8 +61,7 @@ struct ClassReport {
 // A report's CSV bytes read back; throws ReportReadError with the reason.
 class ReportReadError : public std::runtime_error {
 public:
-    explicit ReportReadError(const QString& reason)
-        : std::runtime_error(reason.toStdString()) {}
+    explicit ReportReadError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
     QString reason() const { return QString::fromStdString(what()); }
 };
 ReadReport ReadReportCsv(const QByteArray& bytes);

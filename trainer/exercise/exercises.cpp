@@ -106,7 +106,8 @@ QString decodePlan(const QString& file, const QByteArray& bytes) {
                                         "Windows-1251 text")
                              .arg(file, QLatin1String(what)));
     };
-    if (bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) || bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))) {
+    if (bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) ||
+        bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))) {
         throw refuse("in UTF-32");
     }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) throw refuse("in UTF-16");

@@ -1,12 +1,13 @@
 #include "trainer/exercise/report.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cerrno>
-#include <fcntl.h>
 #include <algorithm>
-#include <unistd.h>
+#include <cerrno>
 
 #include "common/files.h"
 #include "trainer/exercise/score.h"
@@ -55,18 +56,6 @@ QString OutcomeText(Outcome o) {
     return text(kOutcomeText[static_cast<int>(o)]);
 }
 
-QString ReportBaseName(const QDateTime& started) {
-    const QString base = QStringLiteral("exercise_report_") +
-                         started.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name + QStringLiteral(".txt")) ||
-                    QFileInfo::exists(name + QStringLiteral(".csv"));
-         ++n) {
-        name = base + QStringLiteral("_%1").arg(n);
-    }
-    return name;
-}
-
 QStringList ReportText(const Session& session) {
     QStringList out{text(Text::ReportTitle)};
     if (!session.trainee().isEmpty()) out.append(text(Text::ReportTrainee).arg(session.trainee()));
@@ -104,8 +93,8 @@ QStringList ReportText(const Session& session) {
         qsizetype h = 0;
         for (qsizetype a = 0; a < r.actions.size() || h < r.hints.size();) {
             if (h < r.hints.size() && (a == r.actions.size() || r.hints[h].ms < r.actions[a].ms)) {
-                out.append(QStringLiteral("  %1  %2").arg(FormatTime(r.hints[h++].ms),
-                                                          text(Text::StepHint)));
+                out.append(QStringLiteral("  %1  %2")
+                               .arg(FormatTime(r.hints[h++].ms), text(Text::StepHint)));
             } else {
                 const Action& action = r.actions[a++];
                 out.append(QStringLiteral("  %1  %2").arg(FormatTime(action.ms), Describe(action)));
@@ -117,8 +106,8 @@ QStringList ReportText(const Session& session) {
     }
     const PlanScore score = ScoreOf(session);
     out.append(text(Text::ReportTotal).arg(score.total).arg(score.maximum).arg(score.percent()));
-    out.append(text(score.passed() ? Text::ReportPassed : Text::ReportNotPassed)
-                   .arg(score.passPercent));
+    out.append(
+        text(score.passed() ? Text::ReportPassed : Text::ReportNotPassed).arg(score.passPercent));
     out.append(text(Text::ReportScoreRule).arg(kFullScore).arg(kWrongTryPenalty).arg(kHintPenalty));
     return out;
 }
@@ -155,10 +144,12 @@ QStringList ReportCsv(const Session& session) {
         }
         // An exercise still going or never reached (or one without a try) ends with a row of
         // its own, which also holds the hints pressed since the last try.
-        if (r.outcome == Outcome::InProgress || r.outcome == Outcome::NotReached || rows.isEmpty()) {
+        if (r.outcome == Outcome::InProgress || r.outcome == Outcome::NotReached ||
+            rows.isEmpty()) {
             const bool reached = r.outcome != Outcome::NotReached;
-            row(QString(), OutcomeText(r.outcome), reached ? csvSeconds(r.elapsedMs(now)) : QString(),
-                hintsBefore(r.tries.size()), {});
+            row(QString(), OutcomeText(r.outcome),
+                reached ? csvSeconds(r.elapsedMs(now)) : QString(), hintsBefore(r.tries.size()),
+                {});
         }
         // The exercise's score on its last row, so that the column sums to the plan's total.
         rows.last()[kCsvScoreColumn] = QString::number(ExerciseScore(r));

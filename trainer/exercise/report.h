@@ -15,10 +15,6 @@
 
 namespace trainer::exercise {
 
-// "exercise_report_2026-12-08_14-05-03" in the working folder; "_2", "_3", ... when a report
-// of that name is already there.
-QString ReportBaseName(const QDateTime& started);
-
 // "вірно", "не виконано (здався)", ...
 QString OutcomeText(Outcome outcome);
 

@@ -8,7 +8,7 @@
 
 namespace trainer::exercise {
 
-inline constexpr int kFullScore = 100;      // a right first try without a hint
+inline constexpr int kFullScore = 100;       // a right first try without a hint
 inline constexpr int kWrongTryPenalty = 20;  // each wrong try before the right one
 inline constexpr int kHintPenalty = 10;      // each ПІДКАЗКА press
 
@@ -23,7 +23,9 @@ struct PlanScore {
     int passPercent = kDefaultPassPercent;
     // total / maximum in percent, rounded down (so 59.9 % does not pass a 60 % mark).
     int percent() const { return maximum > 0 ? int(qint64(total) * 100 / maximum) : 0; }
-    bool passed() const { return maximum > 0 && qint64(total) * 100 >= qint64(passPercent) * maximum; }
+    bool passed() const {
+        return maximum > 0 && qint64(total) * 100 >= qint64(passPercent) * maximum;
+    }
 };
 
 PlanScore ScoreOf(const Session& session);

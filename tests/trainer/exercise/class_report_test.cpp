@@ -1,13 +1,14 @@
 // The class report: a folder (with subfolders) of three trainees' reports made by real runs,
 // and files that are not reports to read; the page and the CSV it writes; and reports that
 // are broken in every way the reader checks, each listed with its reason.
+#include "trainer/exercise/class_report.h"
+
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
 #include "common/files.h"
 #include "tests/trainer/exercise/exercise_road.h"
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/exercise/class_report.h"
 #include "trainer/exercise/report.h"
 
 namespace trainer::test {
@@ -95,11 +96,12 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     EXPECT_TRUE(page.contains("<td>Не натиснуто ЗАП ССП (після НУ).</td>"));
     EXPECT_TRUE(page.contains("group2/exercise_report_2026-11-01_08-00-00.csv</b>: не звіт"));
 
-    const QStringList csv =
-        common::decodeCp1251(readFile("bin/class/class_report.csv")).split("\r\n", Qt::SkipEmptyParts);
+    const QStringList csv = common::decodeCp1251(readFile("bin/class/class_report.csv"))
+                                .split("\r\n", Qt::SkipEmptyParts);
     SCOPED_TRACE(csv.join('\n').toStdString());
     ASSERT_EQ(csv.size(), 5);  // header, three trainees, the pass rates
-    EXPECT_TRUE(csv[0].startsWith("слухач;початок;файл;1 ПЕРЕВІРКА УАС: результат;1 ПЕРЕВІРКА УАС: бали;"));
+    EXPECT_TRUE(
+        csv[0].startsWith("слухач;початок;файл;1 ПЕРЕВІРКА УАС: результат;1 ПЕРЕВІРКА УАС: бали;"));
     EXPECT_TRUE(csv[0].endsWith(";разом;максимум;відсоток;прохідний_бал;залік"));
     EXPECT_TRUE(csv[1].startsWith("Андрієнко Петро;2026-12-08 10:15:00;"));
     EXPECT_TRUE(csv[1].contains(";вірно;90;1;1;"));
@@ -141,11 +143,13 @@ TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
         {"bad name", header + QString(good).replace("UAS_CHECK", "<b>"), "поле «вправа»"},
         {"bad cell", header + QString(good).replace(";;1;", ";44;1;"), "поле «комірка»"},
         {"open quote", header + "\"Іван;1\r\n", "незакрита лапка"},
-        {"numbers skip", header + good + QString(good).replace(";1;UAS", ";3;UAS"), "не по порядку"},
+        {"numbers skip", header + good + QString(good).replace(";1;UAS", ";3;UAS"),
+         "не по порядку"},
         {"row after the score", header + good + good, "рядок 3: вправи йдуть не по порядку"},
         {"no score", header + QString(good).replace(";100;", ";;"), "у вправи 1 немає балів"},
         {"two trainees", header + good + QString(good).replace("Іван;1", "Петро;2"), "різні імена"},
-        {"huge number", header + QString(good).replace(";0;;", ";99999999999;;"), "поле «підказки»"},
+        {"huge number", header + QString(good).replace(";0;;", ";99999999999;;"),
+         "поле «підказки»"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +157,8 @@ TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
             exercise::ReadReportCsv(common::encodeCp1251(c.csv));
             ADD_FAILURE() << "read";
         } catch (const exercise::ReportReadError& e) {
-            EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.reason))) << e.reason().toStdString();
+            EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.reason)))
+                << e.reason().toStdString();
         }
     }
     EXPECT_EQ(exercise::ReadReportCsv(common::encodeCp1251(header + good)).total(), 100);

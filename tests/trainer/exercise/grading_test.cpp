@@ -40,25 +40,54 @@ struct PlanCase {
 using PlanFileTest = TrainerTree;
 
 TEST_F(PlanFileTest, EncodingsCommentsPassMarkAndQuotedLines) {
-    const QString lesson = QStringLiteral("# Урок 3: перевірки\r\nUUV_2_CHECK  # спершу\r\nOR_READ 33\r\n");
+    const QString lesson =
+        QStringLiteral("# Урок 3: перевірки\r\nUUV_2_CHECK  # спершу\r\nOR_READ 33\r\n");
     const QByteArray huge = "UUV_2_CHECK\n" + QByteArray(10 * 1024 * 1024, 'X') + "\n";
     const PlanCase cases[] = {
         {"Windows-1251", common::encodeCp1251(lesson), {"UUV_2_CHECK", "OR_READ 33"}, 60, ""},
         {"UTF-8", lesson.toUtf8(), {"UUV_2_CHECK", "OR_READ 33"}, 60, ""},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + lesson.toUtf8(), {"UUV_2_CHECK", "OR_READ 33"}, 60, ""},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF" + lesson.toUtf8(),
+         {"UUV_2_CHECK", "OR_READ 33"},
+         60,
+         ""},
         {"mark then a name", "\xEF\xBB\xBFUAS_CHECK\n", {"UAS_CHECK"}, 60, ""},
-        {"comment glued to a name", "UAS_CHECK# x\nOR_WRITE 12 #cell for today\n", {"UAS_CHECK", "OR_WRITE 12"}, 60, ""},
+        {"comment glued to a name",
+         "UAS_CHECK# x\nOR_WRITE 12 #cell for today\n",
+         {"UAS_CHECK", "OR_WRITE 12"},
+         60,
+         ""},
         {"pass mark", "pass 75\nUAS_CHECK\n", {"UAS_CHECK"}, 75, ""},
         {"pass mark with % and a comment", "UAS_CHECK\nPASS 80% # strict\n", {"UAS_CHECK"}, 80, ""},
         {"pass mark 0", "pass 0\nUAS_CHECK\n", {"UAS_CHECK"}, 0, ""},
-        {"UTF-16 LE", "\xFF\xFE" + utf16le(lesson), {}, 0, "is in UTF-16; save it as UTF-8 or Windows-1251"},
+        {"UTF-16 LE",
+         "\xFF\xFE" + utf16le(lesson),
+         {},
+         0,
+         "is in UTF-16; save it as UTF-8 or Windows-1251"},
         {"UTF-16 BE", QByteArray("\xFE\xFF\x00U", 4), {}, 0, "is in UTF-16"},
         {"UTF-16 without a mark", utf16le(lesson), {}, 0, "holds NUL bytes, as UTF-16 does"},
         {"UTF-32", QByteArray("\xFF\xFE\x00\x00U\x00\x00\x00", 8), {}, 0, "is in UTF-32"},
-        {"bad UTF-8 after its mark", "\xEF\xBB\xBFUAS_CHECK \xC3\n", {}, 0, "marked as UTF-8 but is not"},
-        {"pass mark over 100", "pass 101\nUAS_CHECK\n", {}, 0, "line 1: \"pass 101\": the pass mark is a whole percent"},
-        {"pass mark without a number", "UAS_CHECK\npass\n", {}, 0, "line 2: \"pass\": the pass mark"},
-        {"pass mark twice", "pass 50\nUAS_CHECK\npass 70\n", {}, 0, "line 3: the pass mark is given twice"},
+        {"bad UTF-8 after its mark",
+         "\xEF\xBB\xBFUAS_CHECK \xC3\n",
+         {},
+         0,
+         "marked as UTF-8 but is not"},
+        {"pass mark over 100",
+         "pass 101\nUAS_CHECK\n",
+         {},
+         0,
+         "line 1: \"pass 101\": the pass mark is a whole percent"},
+        {"pass mark without a number",
+         "UAS_CHECK\npass\n",
+         {},
+         0,
+         "line 2: \"pass\": the pass mark"},
+        {"pass mark twice",
+         "pass 50\nUAS_CHECK\npass 70\n",
+         {},
+         0,
+         "line 3: the pass mark is given twice"},
         {"comment only", "# UAS_CHECK\n   # pass 70\n", {}, 0, "names no exercise"},
         {"a huge bad line", huge, {}, 0, "line 2: unknown exercise \"XXXXXXXX"},
     };
@@ -77,7 +106,8 @@ TEST_F(PlanFileTest, EncodingsCommentsPassMarkAndQuotedLines) {
             EXPECT_EQ(plan.passPercent, c.pass);
         } catch (const exercise::PlanError& e) {
             EXPECT_TRUE(c.names.isEmpty()) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.error))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.error)))
+                << e.message().toStdString();
             // A bad line is quoted, not echoed: at most 80 of its characters.
             EXPECT_LT(e.message().size(), 300) << e.message().size();
         }
@@ -90,10 +120,16 @@ TEST(ScoreTest, ExerciseScoresAndThePassMark) {
         int wrongTries, hints, score;
     };
     const Case scores[] = {
-        {Outcome::Right, 0, 0, 100}, {Outcome::Right, 1, 0, 80},    {Outcome::Right, 0, 1, 90},
-        {Outcome::Right, 2, 1, 50},  {Outcome::Right, 3, 4, 0},     {Outcome::Right, 0, 11, 0},
-        {Outcome::Right, 1000000, 1000000, 0},                      {Outcome::GaveUp, 0, 0, 0},
-        {Outcome::InProgress, 0, 0, 0},                             {Outcome::NotReached, 0, 0, 0},
+        {Outcome::Right, 0, 0, 100},
+        {Outcome::Right, 1, 0, 80},
+        {Outcome::Right, 0, 1, 90},
+        {Outcome::Right, 2, 1, 50},
+        {Outcome::Right, 3, 4, 0},
+        {Outcome::Right, 0, 11, 0},
+        {Outcome::Right, 1000000, 1000000, 0},
+        {Outcome::GaveUp, 0, 0, 0},
+        {Outcome::InProgress, 0, 0, 0},
+        {Outcome::NotReached, 0, 0, 0},
     };
     for (const Case& c : scores) {
         EXPECT_EQ(exercise::ExerciseScore(c.outcome, c.wrongTries, c.hints), c.score)
@@ -104,7 +140,7 @@ TEST(ScoreTest, ExerciseScoresAndThePassMark) {
         bool passed;
     };
     const Mark marks[] = {
-        {120, 200, 60, 60, true}, {119, 200, 60, 59, false}, {0, 300, 0, 0, true},
+        {120, 200, 60, 60, true},   {119, 200, 60, 59, false},  {0, 300, 0, 0, true},
         {300, 300, 100, 100, true}, {299, 300, 100, 99, false}, {0, 0, 0, 0, false},
     };
     for (const Mark& m : marks) {
@@ -136,8 +172,9 @@ TEST_F(TryCsvTest, RowPerTryWithHintsScoresAndDecimalCommas) {
     const QStringList csv = exercise::ReportCsv(w.session);
     SCOPED_TRACE(csv.join('\n').toStdString());
     ASSERT_EQ(csv.size(), 6);
-    EXPECT_EQ(csv[0], "слухач;номер;вправа;назва;комірка;спроба;результат;час_с;підказки;помилки;"
-                      "бали;прохідний_бал");
+    EXPECT_EQ(csv[0],
+              "слухач;номер;вправа;назва;комірка;спроба;результат;час_с;підказки;помилки;"
+              "бали;прохідний_бал");
     // Columns: trainee, number, name, caption, cell, try, result, seconds, hints, mistakes,
     // score (on an exercise's last row), pass mark.
     const QRegularExpression time("^\\d+,\\d$");
@@ -174,7 +211,8 @@ TEST_F(TryCsvTest, RowPerTryWithHintsScoresAndDecimalCommas) {
     EXPECT_EQ(text.count("  ПІДКАЗКА\n"), 3);
     EXPECT_TRUE(text.contains("Підказок: 2\nБали: 60 з 100\n"));
     EXPECT_TRUE(text.contains("Підказок: 1\nБали: 0 з 100\n"));
-    EXPECT_TRUE(text.contains("РАЗОМ: 60 з 400 балів (15 %)\nПрохідний бал: 70 %. Залік: НЕ СКЛАДЕНО."));
+    EXPECT_TRUE(
+        text.contains("РАЗОМ: 60 з 400 балів (15 %)\nПрохідний бал: 70 %. Залік: НЕ СКЛАДЕНО."));
 
     // And the class report reads the CSV back to the same numbers.
     const exercise::ReadReport back =

@@ -115,9 +115,10 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
 
 TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
     const QDateTime started(QDate(2026, 12, 8), QTime(9, 30, 5));
-    EXPECT_EQ(exercise::ReportBaseName(started), "exercise_report_2026-12-08_09-30-05");
     writeFile("bin/exercise_report_2026-12-08_09-30-05.txt", "an earlier run\r\n");
-    EXPECT_EQ(exercise::ReportBaseName(started), "exercise_report_2026-12-08_09-30-05_2");
+    EXPECT_EQ(exercise::ReserveReport(".", started, ""),
+              path("bin/exercise_report_2026-12-08_09-30-05_2"));
+    EXPECT_EQ(readFile("bin/exercise_report_2026-12-08_09-30-05.txt"), "an earlier run\r\n");
 
     const Exercise& uas = *exercise::FindExercise("UAS_CHECK");
     WatchedConsole w({{&uas}});
