@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -96,6 +97,15 @@ QList<QStringList> parseCsv(const QString& csv) {
         rows.append(row);
     }
     return rows;
+}
+
+// The trainer writes Windows-1251; a report saved again by a spreadsheet may be UTF-8,
+// with or without its mark. Windows-1251 Cyrillic is hardly ever valid UTF-8.
+QString decodeReport(const QByteArray& bytes) {
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(marked ? bytes.mid(3) : bytes);
+    return utf8.hasError() ? common::decodeCp1251(bytes) : text;
 }
 
 QString shortQuote(const QString& s) {
@@ -286,7 +296,7 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
     if (bytes.size() > kMaxReportBytes) {
         throw ReportReadError(text(Text::ReasonTooLarge).arg(kMaxReportBytes / 1024));
     }
-    const QList<QStringList> rows = parseCsv(common::decodeCp1251(bytes));
+    const QList<QStringList> rows = parseCsv(decodeReport(bytes));
     const QString header = text(Text::CsvHeader);
     if (rows.isEmpty() || rows[0].join(u';') != header) {
         const QString first = rows.isEmpty() ? QString() : rows[0].join(u';');

@@ -125,6 +125,25 @@ TEST_F(ClassReportTest, AnEmptyOrMissingFolder) {
     EXPECT_THROW(exercise::WriteClassReport("no_such_folder"), common::FileError);
 }
 
+TEST_F(ClassReportTest, WhatTheFilesSayIsShownAsTextNeverAsMarkup) {
+    const QString row = exercise::text(exercise::Text::CsvHeader) +
+                        "\r\n<script>alert(1)</script> & Co;1;UAS_CHECK;<img src=x>;;1;невірно;"
+                        "5,0;0;\"<b>bold</b>; Ω\";;60\r\n"
+                        "<script>alert(1)</script> & Co;1;UAS_CHECK;<img src=x>;;2;вірно;"
+                        "9,0;0;;80;60\r\n";
+    // Saved again by a spreadsheet: UTF-8 with its mark, which the reader takes as well.
+    writeFile("bin/class/exercise_report_x.csv", "\xEF\xBB\xBF" + row.toUtf8());
+    const exercise::ClassReport report = exercise::WriteClassReport("class");
+    ASSERT_EQ(report.reports.size(), 1);
+    const QString page = common::decodeCp1251(readFile("bin/class/class_report.html"));
+    for (const char* markup : {"<script", "<img", "<b>bold"}) {
+        EXPECT_FALSE(page.contains(markup)) << markup;
+    }
+    EXPECT_TRUE(page.contains("&lt;b&gt;bold&lt;/b&gt;"));
+    EXPECT_TRUE(page.contains("&amp; Co"));
+    EXPECT_TRUE(page.contains("&#937;")) << "a letter the page's code page lacks, as a reference";
+}
+
 TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
     const QString header = exercise::text(exercise::Text::CsvHeader) + "\r\n";
     const QString good = "Іван;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;5,0;0;;100;60\r\n";
