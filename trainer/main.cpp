@@ -12,8 +12,9 @@
 
 #include "common/files.h"
 #include "common/user_workdir.h"
-#include "trainer/app.h"
 #include "trainer/exercise/class_report.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
 #include "trainer/exercise/exercise_form.h"
 #include "trainer/ui/error_reporter.h"
 

@@ -7,7 +7,7 @@
 
 #include "common/cp1251.h"
 #include "common/files.h"
-#include "trainer/windows/check_menu_form.h"
+#include "trainer/checks/check_menus.h"
 
 namespace trainer::exercise {
 namespace {

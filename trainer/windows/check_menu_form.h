@@ -11,38 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "trainer/checks/check_menus.h"
 #include "trainer/ui/widgets.h"
 
 namespace trainer {
-
-// One row of the window table.
-struct CheckMenuWindowSpec {
-    const char* name;
-    int level;
-    const char* openedBy;  // the window whose item opens it (the console for Help_main)
-    QPoint offset;         // from Main_form's top-left corner, in screen pixels
-    QSize clientSize;
-    const char* backgroundControl;
-    QSize backgroundSize;  // the control; the picture keeps its own size, clipped to it
-    QSize stripSize;
-    QList<int> stripTops;
-    int shortStripItem = 0;  // the one item whose strip is a pixel lower (0: none)
-};
-
-// One row of the item table. `target` is a window name (sub-menu item) or a help file.
-struct CheckMenuItemSpec {
-    const char* window;
-    int k;
-    const char* caption;
-    const char* target;
-    const char* highlight;
-    int captionTop = -1;  // -1: the usual 24·(k−1) + 6
-};
-
-const QList<CheckMenuWindowSpec>& checkMenuWindows();
-const QList<CheckMenuItemSpec>& checkMenuItems();
-// The help files of all leaf items, in table order.
-QStringList checkMenuHelpFiles();
 
 class CheckMenuForm : public Form {
     Q_OBJECT
@@ -54,9 +26,6 @@ public:
 
     const CheckMenuWindowSpec& layout() const { return *layout_; }
     int itemCount() const { return int(items_.size()); }
-    // The window names this window's sub-menu items keep to one open at a time (the levels
-    // below it), empty when it has no sub-menu items.
-    QStringList subMenuSet() const { return subMenuSet_; }
 
     // item_k_fonMouseMove: highlights item k; a sub-menu item first opens its window.
     // Throws common::FileError when the highlight picture cannot be loaded (the rest of the
@@ -78,6 +47,7 @@ private:
 
     const CheckMenuWindowSpec* layout_;
     QList<Item> items_;
+    // The windows below this one that its sub-menu items keep to one open at a time.
     QStringList subMenuSet_;
     int highlighted_ = 0;
 };

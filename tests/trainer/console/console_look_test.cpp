@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "tests/trainer/menus/menu_test_support.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 #include "trainer/data/artwork/artwork.h"
 
 namespace trainer::test {

@@ -1,11 +1,11 @@
-// Start-up of the trainer: the fifteen windows, created once in a fixed order (the console
-// window first and shown, all others hidden) and reachable by name for the life of the
-// program. UI thread only.
+// The trainer's fifteen windows, reachable by name for the life of the program (start_up.h
+// creates them). Only pointers: a window that needs another one's own calls includes that
+// window's header. UI thread only.
 #pragma once
 
 #include <array>
 
-#include "trainer/console/console.h"
+#include <QString>
 
 namespace trainer {
 
@@ -38,12 +38,26 @@ struct TrainerWindows {
     CheckMenuForm* checkMenu(const QString& name) const;
 };
 
+// The eleven check-selection windows by name, in creation order.
+struct CheckMenuSlot {
+    CheckMenuForm* TrainerWindows::*slot;
+    const char* name;
+};
+inline constexpr CheckMenuSlot kCheckMenuSlots[] = {
+    {&TrainerWindows::Help_main, "Help_main"},
+    {&TrainerWindows::UAS_CHECK, "UAS_CHECK"},
+    {&TrainerWindows::AZPU_CHECK_FORM, "AZPU_CHECK_FORM"},
+    {&TrainerWindows::USDK_form, "USDK_form"},
+    {&TrainerWindows::Memory_write_form, "Memory_write_form"},
+    {&TrainerWindows::memory_read_form, "memory_read_form"},
+    {&TrainerWindows::by_test_check_form, "by_test_check_form"},
+    {&TrainerWindows::CHECK_RM_FORM, "CHECK_RM_FORM"},
+    {&TrainerWindows::UOI_CHECK_form, "UOI_CHECK_form"},
+    {&TrainerWindows::uuv_check_form, "uuv_check_form"},
+    {&TrainerWindows::usdk_check_form, "usdk_check_form"},
+};
+
 // The program's windows (all null before CreateWindows and after DestroyWindows).
 TrainerWindows& Windows();
-
-// Creates the fifteen windows in order and shows Main_form (centred on the desktop).
-void CreateWindows(Console& console);
-// Destroys them (program end, or between tests).
-void DestroyWindows();
 
 }  // namespace trainer

@@ -1,4 +1,4 @@
-#include "trainer/console/main_form.h"
+#include "trainer/windows/main_form.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -7,8 +7,8 @@
 #include <QRegion>
 #include <stdexcept>
 
-#include "trainer/app.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/panel/console_panel.h"
 #include "trainer/console/lamp_engine.h"
 #include "trainer/console/print_pattern.h"
 #include "trainer/data/artwork/artwork.h"
