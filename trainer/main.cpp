@@ -1,17 +1,23 @@
 // trainer: the КР-1 engineering console trainer.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "common/files.h"
 #include "common/user_workdir.h"
+#include "trainer/exercise/class_report.h"
 #include "trainer/start_up.h"
 #include "trainer/windows/trainer_windows.h"
 #include "trainer/exercise/exercise_form.h"
 #include "trainer/exercise/guide.h"
+#include "trainer/ui/error_reporter.h"
 
 namespace {
 
@@ -21,8 +27,9 @@ const QCommandLineOption kWorkdir(QStringLiteral("workdir"),
 const QCommandLineOption kExercise(
     QStringLiteral("exercise"),
     QStringLiteral("Set exercises: one by name (e.g. UUV_2_CHECK; an OR cell as \"OR_WRITE "
-                   "12\"), or a text file of them, one a line; \"list\" prints the names. The "
-                   "report goes to the working folder."),
+                   "12\"), or a text file of them, one a line (UTF-8 or Windows-1251; '#' starts "
+                   "a comment; \"pass 70\" sets the pass mark in percent); \"list\" prints the "
+                   "names."),
     QStringLiteral("name|list|file"));
 const QCommandLineOption kMode(
     QStringLiteral("mode"),
@@ -30,6 +37,21 @@ const QCommandLineOption kMode(
                    "console marks each next step), practice (hints on request; the default) or "
                    "test (no hints, the first judged press is the result)."),
     QStringLiteral("guided|practice|test"), QStringLiteral("practice"));
+const QCommandLineOption kTrainee(
+    QStringLiteral("trainee"),
+    QStringLiteral("With --exercise: the trainee's name for the report and its file name "
+                   "(without it the exercise window asks)."),
+    QStringLiteral("name"));
+const QCommandLineOption kReportDir(
+    QStringLiteral("report-dir"),
+    QStringLiteral("With --exercise: the folder for the report, made if missing (default: the "
+                   "working folder; a relative path is taken from the working folder)."),
+    QStringLiteral("dir"));
+const QCommandLineOption kClassReport(
+    QStringLiteral("class-report"),
+    QStringLiteral("Read every exercise report in <dir> and its subfolders and write there "
+                   "class_report.html and class_report.csv; opens no window."),
+    QStringLiteral("dir"));
 const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
                                     QStringLiteral("End the program <ms> milliseconds after the "
                                                    "start (for smoke tests)."),
@@ -42,13 +64,17 @@ void describe(QCommandLineParser& parser) {
         "Console trainer of the КР-1 computer. Run it from its working folder (bin/ of the\n"
         "staged tree), whose siblings Img, help, Print, ReadWrite and Recycling hold its data.\n"
         "Installed, without --workdir, it runs in bin/ of its own copy of that tree in\n"
-        "$XDG_DATA_HOME/" KR1_DATA_NAME "/ (default ~/.local/share/" KR1_DATA_NAME "/), made from\n"
+        "$XDG_DATA_HOME/" KR1_DATA_NAME "/ (default ~/.local/share/" KR1_DATA_NAME
+        "/), made from\n"
         "the installed data on first start; later starts keep every file you changed."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kWorkdir);
     parser.addOption(kExercise);
     parser.addOption(kMode);
+    parser.addOption(kTrainee);
+    parser.addOption(kReportDir);
+    parser.addOption(kClassReport);
     parser.addOption(kQuitAfter);
 }
 
@@ -67,10 +93,78 @@ bool onlyAsksForText(int argc, char** argv) {
     return false;
 }
 
+bool asksForClassReport(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--class-report") == 0 ||
+            std::strncmp(argv[i], "--class-report=", 15) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An error that stops the trainer before its windows open: on stderr, and in a message
+// window as well when no terminal shows stderr (started from a menu).
+int fail(const QString& message, int status) {
+    std::fprintf(stderr, "trainer: %s\n", qPrintable(message));
+    if (::isatty(STDERR_FILENO) == 0 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        trainer::ErrorReporter::current().report(message);
+    }
+    return status;
+}
+
+// The class folder's report, written without a window.
+int classReport(const QCommandLineParser& parser) {
+    if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
+        std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
+                     qPrintable(parser.value(kWorkdir)));
+        return 1;
+    }
+    try {
+        const trainer::exercise::ClassReport report =
+            trainer::exercise::WriteClassReport(parser.value(kClassReport));
+        const QString base =
+            QDir(report.folder).filePath(QString::fromLatin1(trainer::exercise::kClassReportName));
+        std::printf("%s.html\n%s.csv\n%lld reports read, %lld unreadable\n", qPrintable(base),
+                    qPrintable(base), static_cast<long long>(report.reports.size()),
+                    static_cast<long long>(report.unreadable.size()));
+        for (const trainer::exercise::UnreadableReport& u : report.unreadable) {
+            std::fprintf(stderr, "trainer: unreadable report %s: %s\n", qPrintable(u.file),
+                         qPrintable(u.reason));
+        }
+        return 0;
+    } catch (const common::FileError& e) {
+        std::fprintf(stderr, "trainer: class report: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+// --report-dir made if missing and able to take files; a null string on success.
+QString prepareReportDir(const QString& dir) {
+    const QString resolved = common::resolvePath(dir);
+    const QFileInfo info(resolved);
+    if (info.exists() && !info.isDir()) {
+        return QStringLiteral("report folder %1 is a file, not a folder").arg(dir);
+    }
+    if (!info.exists() && !QDir().mkpath(resolved)) {
+        return QStringLiteral("cannot make report folder %1").arg(dir);
+    }
+    if (!QFileInfo(resolved).isWritable()) {
+        return QStringLiteral("report folder %1 is not writable").arg(dir);
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCommandLineParser parser;
+    if (asksForClassReport(argc, argv) && !onlyAsksForText(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        describe(parser);
+        parser.process(app);
+        return classReport(parser);
+    }
     if (onlyAsksForText(argc, argv)) {
         QCoreApplication app(argc, argv);
         describe(parser);
@@ -87,6 +181,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KR1_DATA_NAME));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KR1_DATA_NAME)));
 
+    // These stay on stderr only: a modal window here would hold every scripted start whose
+    // stderr goes to a file (the install check among them) instead of ending it.
     if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
         std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
                      qPrintable(parser.value(kWorkdir)));
@@ -111,25 +207,39 @@ int main(int argc, char** argv) {
 
     const std::optional<trainer::exercise::Mode> mode =
         trainer::exercise::ModeNamed(parser.value(kMode));
-    if (!mode) {
-        std::fprintf(stderr, "trainer: invalid --mode '%s' (guided, practice or test)\n",
-                     qPrintable(parser.value(kMode)));
-        return 2;
-    }
-    QList<trainer::exercise::Task> plan;
+    if (!mode) return fail(QStringLiteral("invalid --mode '%1' (guided, practice or test)").arg(parser.value(kMode)), 2);
+    trainer::exercise::Plan plan;
+    trainer::exercise::RunSettings settings;
     if (parser.isSet(kExercise)) {
         try {
-            plan = trainer::exercise::LoadPlan(parser.value(kExercise), *mode);
+            plan = trainer::exercise::LoadPlanFile(parser.value(kExercise), *mode);
         } catch (const trainer::exercise::PlanError& e) {
-            std::fprintf(stderr, "trainer: %s\n", qPrintable(e.message()));
-            return 2;
+            return fail(e.message(), 2);
+        }
+        settings.passPercent = plan.passPercent;
+        if (parser.isSet(kTrainee)) {
+            settings.trainee = trainer::exercise::CheckedTrainee(parser.value(kTrainee));
+            if (settings.trainee.isEmpty()) {
+                return fail(QStringLiteral("--trainee \"%1\": a name is 1 to 60 letters, digits, "
+                                           "spaces, hyphens, apostrophes or dots, beginning "
+                                           "with a letter or digit")
+                                .arg(parser.value(kTrainee).left(trainer::exercise::kMaxQuoted)),
+                            2);
+            }
+        }
+        if (parser.isSet(kReportDir)) {
+            settings.reportDir = parser.value(kReportDir);
+            const QString problem = prepareReportDir(settings.reportDir);
+            if (!problem.isNull()) return fail(problem, 2);
         }
     }
 
     trainer::Console console;
     trainer::CreateWindows(console);
     std::unique_ptr<trainer::exercise::TExercise_form> exercises;
-    if (!plan.isEmpty()) exercises = trainer::exercise::StartExercises(console, plan);
+    if (!plan.tasks.isEmpty()) {
+        exercises = trainer::exercise::StartExercises(console, plan.tasks, settings);
+    }
     const int status = app.exec();
     exercises.reset();
     trainer::DestroyWindows();

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "common/files.h"
 #include "trainer/windows/trainer_windows.h"
 #include "trainer/windows/main_form.h"
 #include "trainer/ui/error_reporter.h"
@@ -55,11 +56,12 @@ QString bullets(const QList<Finding>& findings) {
 
 }  // namespace
 
-TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime started)
+TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime started,
+                               RunSettings settings)
     : Form(QStringLiteral("Exercise_form"), kClientSize, kPanelGrey, false),
       console_(console),
       session_(std::move(plan), started),
-      writer_(ReportBaseName(started)) {
+      settings_(std::move(settings)) {
     setWindowTitle(text(Text::Title).arg(1).arg(session_.results().size()));
     const int w = kClientSize.width() - 2 * 12;
     title_ = addLabel(QStringLiteral("exercise_title"), {12, 8, w, 20}, kAmber, 16, true);
@@ -89,6 +91,28 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
                                     [](const TaskResult& r) { return r.task.mode == Mode::Guided; });
     if (TMain_form* main = Windows().Main_form; main && guided) marks_ = new ConsoleMarks(main);
     session_.onChange = [this](bool judged) { refresh(judged); };
+    session_.setPassPercent(settings_.passPercent);
+    refresh(false);
+    if (settings_.trainee.isEmpty()) {
+        prompt_ = new NamePrompt(this, [this](const QString& name) {
+            prompt_->deleteLater();
+            prompt_ = nullptr;
+            session_.restart(QDateTime::currentDateTime());  // the run begins now
+            begin(name);
+        });
+    } else {
+        begin(settings_.trainee);
+    }
+}
+
+void TExercise_form::begin(const QString& trainee) {
+    session_.setTrainee(trainee);
+    try {
+        writer_ = std::make_unique<ReportWriter>(
+            ReserveReport(settings_.reportDir, session_.started(), trainee));
+    } catch (const common::FileError& e) {
+        hint_->setText(text(Text::ReportFailed).arg(e.message()));
+    }
     console_.observer = &session_;
     refresh(false);
     writeReport();
@@ -96,6 +120,7 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
 
 TExercise_form::~TExercise_form() {
     if (console_.observer == &session_) console_.observer = nullptr;
+    session_.endRun();
     delete marks_.data();
     writeReport();  // the run as it stands at the end; the writer waits for it
 }
@@ -190,8 +215,10 @@ void TExercise_form::placeBeside(QWidget& console) {
 }
 
 void TExercise_form::hint_buttonClick() {
-    if (session_.finished()) return;
+    if (session_.finished() || prompt_) return;
     hint_->setText(text(Text::Hint).arg(session_.hint(console_.state)));
+    session_.noteHint();
+    writeReport();
 }
 
 void TExercise_form::help_buttonClick() {
@@ -203,7 +230,7 @@ void TExercise_form::help_buttonClick() {
 }
 
 void TExercise_form::give_up_buttonClick() {
-    if (session_.finished()) return;
+    if (session_.finished() || prompt_) return;
     if (!giveUpAsked_) {
         giveUpAsked_ = true;
         hint_->setText(text(Text::GiveUpAsk));
@@ -318,23 +345,27 @@ QString TExercise_form::summaryText() const {
                          .arg(r.tryCount()));
     }
     lines.append(QString());
-    lines.append(text(Text::ReportFiles).arg(QDir::toNativeSeparators(
-        QFileInfo(writer_.textPath()).absolutePath())));
-    for (const QString& file : {writer_.textPath(), writer_.csvPath()}) {
-        lines.append(QFileInfo(file).fileName());
+    if (writer_) {
+        lines.append(text(Text::ReportFiles).arg(QDir::toNativeSeparators(
+            QFileInfo(writer_->textPath()).absolutePath())));
+        for (const QString& file : {writer_->textPath(), writer_->csvPath()}) {
+            lines.append(QFileInfo(file).fileName());
+        }
     }
     return lines.join(u'\n');
 }
 
 void TExercise_form::writeReport() {
-    writer_.write(session_, this, [this](const QString& message) {
+    if (!writer_) return;
+    writer_->write(session_, this, [this](const QString& message) {
         hint_->setText(text(Text::ReportFailed).arg(message));
     });
 }
 
-std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan) {
-    auto form =
-        std::make_unique<TExercise_form>(console, std::move(plan), QDateTime::currentDateTime());
+std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan,
+                                               RunSettings settings) {
+    auto form = std::make_unique<TExercise_form>(console, std::move(plan),
+                                                 QDateTime::currentDateTime(), std::move(settings));
     if (TMain_form* main = Windows().Main_form) form->placeBeside(*main);
     form->show();
     return form;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "trainer/console/console.h"
+#include "trainer/exercise/name_prompt.h"
 #include "trainer/exercise/report.h"
 #include "trainer/exercise/session.h"
 #include "trainer/ui/drag_anchor.h"
@@ -19,10 +20,18 @@
 
 namespace trainer::exercise {
 
+// Who does the run and where its report goes.
+struct RunSettings {
+    QString trainee;  // a checked name (CheckedTrainee); empty: the window asks for one
+    QString reportDir = QStringLiteral(".");
+    int passPercent = kDefaultPassPercent;
+};
+
 class TExercise_form : public Form {
     Q_OBJECT
 public:
-    TExercise_form(Console& console, QList<Task> plan, QDateTime started);
+    TExercise_form(Console& console, QList<Task> plan, QDateTime started,
+                   RunSettings settings = {});
     ~TExercise_form() override;
 
     // Beside the console, neither over the other: see PlaceBeside. Moves the console too when
@@ -30,9 +39,12 @@ public:
     void placeBeside(QWidget& console);
 
     const Session& session() const { return session_; }
-    const ReportWriter& report() const { return writer_; }
+    // The report's writer; null until the run has begun (the trainee named).
+    const ReportWriter* report() const { return writer_.get(); }
     // Waits for the report writes in flight (tests, program end).
-    void flushReport() { writer_.waitForDone(); }
+    void flushReport() {
+        if (writer_) writer_->waitForDone();
+    }
 
     void hint_buttonClick();
     void help_buttonClick();
@@ -50,10 +62,15 @@ private:
     QString summaryText() const;
     void writeReport();
     void showMode(Mode mode);
+    // The trainee is known: the run's clock starts, the report's names are reserved and the
+    // console is watched from now on.
+    void begin(const QString& trainee);
 
     Console& console_;
     Session session_;
-    ReportWriter writer_;
+    RunSettings settings_;
+    std::unique_ptr<ReportWriter> writer_;
+    NamePrompt* prompt_ = nullptr;
     DragAnchor anchor_;
     QLabel* title_;
     QLabel* task_;
@@ -80,7 +97,8 @@ struct Placement {
 Placement PlaceBeside(QRect console, QSize window, QRect area);
 
 // Makes the exercise window for the plan, beside the console window, and lets it watch the
-// console.
-std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan);
+// console (once the trainee is named).
+std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan,
+                                               RunSettings settings = {});
 
 }  // namespace trainer::exercise

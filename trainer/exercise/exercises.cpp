@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <optional>
 
+#include "common/cp1251.h"
 #include "common/files.h"
 #include "trainer/exercise/guide.h"
 #include "trainer/checks/check_menus.h"
@@ -83,6 +86,64 @@ int parseCell(const QString& text) {
     return text.toInt();
 }
 
+// A piece of a plan line fit to quote in a message: at most kMaxQuoted characters (a huge
+// line would otherwise be echoed whole) and no control characters.
+QString quoted(const QString& text) {
+    QString shown = text.left(kMaxQuoted);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control) c = u'?';
+    }
+    if (text.size() > kMaxQuoted) shown += QStringLiteral("...");
+    return u'"' + shown + u'"';
+}
+
+// The text of a plan file: UTF-8 with its byte-order mark, else UTF-8 when the bytes are
+// valid UTF-8, else Windows-1251 (whose Cyrillic is hardly ever valid UTF-8). Files with a
+// UTF-16 or UTF-32 mark, or with NUL bytes (UTF-16 without a mark), are refused by name
+// rather than read as strange exercise names.
+QString decodePlan(const QString& file, const QByteArray& bytes) {
+    const auto refuse = [&](const char* what) {
+        return PlanError(QStringLiteral("exercise file %1 is %2; save it as UTF-8 or "
+                                        "Windows-1251 text")
+                             .arg(file, QLatin1String(what)));
+    };
+    if (bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) ||
+        bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4))) {
+        throw refuse("in UTF-32");
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) throw refuse("in UTF-16");
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(bytes.mid(3));
+        if (utf8.hasError()) throw refuse("marked as UTF-8 but is not valid UTF-8");
+        if (text.contains(QChar(0))) throw refuse("not text (it holds NUL characters)");
+        return text;
+    }
+    if (bytes.contains('\0')) {
+        throw refuse("not Windows-1251 or UTF-8 text (it holds NUL bytes, as UTF-16 does)");
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? common::decodeCp1251(bytes) : text;
+}
+
+// "pass 70" or "pass 70%": the pass mark line; nullopt for any other line.
+std::optional<int> passMark(const QString& line) {
+    static const QRegularExpression form(QStringLiteral("^pass(?:\\s+(.*))?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(line);
+    if (!m.hasMatch()) return std::nullopt;
+    static const QRegularExpression number(QStringLiteral("^(\\d{1,3})\\s*%?$"));
+    const QRegularExpressionMatch n = number.match(m.captured(1).trimmed());
+    const int percent = n.hasMatch() ? n.captured(1).toInt() : -1;
+    if (percent < 0 || percent > 100) {
+        throw PlanError(QStringLiteral("%1: the pass mark is a whole percent 0 to 100 of the "
+                                       "plan's maximum score, as in \"pass 70\"")
+                            .arg(quoted(line)));
+    }
+    return percent;
+}
+
 }  // namespace
 
 const QList<Exercise>& Exercises() {
@@ -104,61 +165,74 @@ Task ParseTask(const QString& line, Mode fallback) {
     if (words.isEmpty()) throw PlanError(QStringLiteral("empty exercise name"));
     const Exercise* e = FindExercise(words[0]);
     if (!e) {
-        throw PlanError(QStringLiteral("unknown exercise \"%1\" (trainer --exercise list shows "
+        throw PlanError(QStringLiteral("unknown exercise %1 (trainer --exercise list shows "
                                        "them)")
-                            .arg(words[0]));
+                            .arg(quoted(words[0])));
     }
     Task task{e, 0, mode.value_or(fallback)};
     if (words.size() == 1) return task;
     if (e->kind == Kind::Check || words.size() > 2) {
-        throw PlanError(QStringLiteral("\"%1\": only OR_WRITE, OR_READ, OZU_WRITE and "
+        throw PlanError(QStringLiteral("%1: only OR_WRITE, OR_READ, OZU_WRITE and "
                                        "OZU_DZU_PZU_READ take an OR cell (00 to 33)")
-                            .arg(line.simplified()));
+                            .arg(quoted(line.simplified())));
     }
     task.cell = parseCell(words[1]);
     if (task.cell < 0) {
         throw PlanError(
-            QStringLiteral("\"%1\": the OR cell is two digits 0 to 3, 00 to 33").arg(words[1]));
+            QStringLiteral("%1: the OR cell is two digits 0 to 3, 00 to 33").arg(quoted(words[1])));
     }
     return task;
 }
 
-QList<Task> LoadPlan(const QString& nameOrFile, Mode fallback) {
+Plan LoadPlanFile(const QString& nameOrFile, Mode fallback) {
     const QString first = nameOrFile.simplified().section(u' ', 0, 0);
-    if (FindExercise(first)) return {ParseTask(nameOrFile, fallback)};
+    if (FindExercise(first)) return {{ParseTask(nameOrFile, fallback)}};
     if (!QFileInfo::exists(common::resolvePath(nameOrFile))) {
-        throw PlanError(QStringLiteral("\"%1\" is neither an exercise nor an exercise file "
+        throw PlanError(QStringLiteral("%1 is neither an exercise nor an exercise file "
                                        "(trainer --exercise list shows the exercises)")
-                            .arg(nameOrFile));
+                            .arg(quoted(nameOrFile)));
     }
     QStringList lines;
     try {
-        lines = common::readTextLines(nameOrFile);
+        lines = common::splitLines(decodePlan(nameOrFile, common::readFileBytes(nameOrFile)));
     } catch (const common::FileError& e) {
         throw PlanError(QStringLiteral("exercise file %1: %2").arg(nameOrFile, e.message()));
     }
-    QList<Task> plan;
+    Plan plan;
+    bool passGiven = false;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u'#')) continue;
-        if (plan.size() == kMaxTasks) {
-            throw PlanError(QStringLiteral("exercise file %1 names more than %2 exercises")
-                                .arg(nameOrFile)
-                                .arg(kMaxTasks));
-        }
+        const QString line = lines[i].section(u'#', 0, 0).trimmed();
+        if (line.isEmpty()) continue;
+        std::optional<Task> task;
         try {
-            plan.append(ParseTask(line, fallback));
+            if (const std::optional<int> pass = passMark(line)) {
+                if (passGiven) throw PlanError(QStringLiteral("the pass mark is given twice"));
+                passGiven = true;
+                plan.passPercent = *pass;
+                continue;
+            }
+            task = ParseTask(line, fallback);
         } catch (const PlanError& e) {
             throw PlanError(QStringLiteral("exercise file %1, line %2: %3")
                                 .arg(nameOrFile)
                                 .arg(i + 1)
                                 .arg(e.message()));
         }
+        if (plan.tasks.size() == kMaxTasks) {
+            throw PlanError(QStringLiteral("exercise file %1 names more than %2 exercises")
+                                .arg(nameOrFile)
+                                .arg(kMaxTasks));
+        }
+        plan.tasks.append(*task);
     }
-    if (plan.isEmpty()) {
+    if (plan.tasks.isEmpty()) {
         throw PlanError(QStringLiteral("exercise file %1 names no exercise").arg(nameOrFile));
     }
     return plan;
+}
+
+QList<Task> LoadPlan(const QString& nameOrFile, Mode fallback) {
+    return LoadPlanFile(nameOrFile, fallback).tasks;
 }
 
 QStringList ExerciseListing() {

@@ -57,9 +57,26 @@ Task ParseTask(const QString& line, Mode fallback = Mode::Practice);
 // would only make a huge report.
 inline constexpr int kMaxTasks = 200;
 
-// `--exercise` given an exercise line or a plain text file of them, one a line (blank lines
-// and lines starting with '#' are skipped). Throws PlanError for an unknown name, a bad cell,
-// an unreadable or empty file, more than kMaxTasks exercises.
+// The pass mark of a plan that sets none: percent of the plan's maximum score.
+inline constexpr int kDefaultPassPercent = 60;
+// A bad line is quoted in an error message up to this many characters.
+inline constexpr int kMaxQuoted = 80;
+
+struct Plan {
+    QList<Task> tasks;
+    int passPercent = kDefaultPassPercent;  // "pass 70" in the file
+};
+
+// `--exercise` given an exercise line or a text file of them, one a line, in Windows-1251 or
+// UTF-8 (with or without a byte-order mark). Blank lines are skipped, and '#' starts a comment
+// that runs to the line's end (a whole line or after a name). "pass NN" sets the pass mark,
+// NN percent of the plan's maximum score. Throws PlanError for an unknown name, a bad cell,
+// a bad or repeated pass mark, a file in another encoding (UTF-16 and the like), an
+// unreadable or empty file, more than kMaxTasks exercises; a bad line is quoted only up to
+// kMaxQuoted characters.
+// Exercises without a mode on their line take `fallback`.
+Plan LoadPlanFile(const QString& nameOrFile, Mode fallback = Mode::Practice);
+// The plan's exercises alone.
 QList<Task> LoadPlan(const QString& nameOrFile, Mode fallback = Mode::Practice);
 
 // "  NAME  caption" lines for `--exercise list`.

@@ -34,6 +34,8 @@ class Recorder {
 public:
     Recorder() { clock_.start(); }
     qint64 now() const { return clock_.elapsed(); }
+    // Starts the clock again (the run begins once the trainee has given a name).
+    void restartClock() { clock_.restart(); }
     void record(std::string_view control, const ConsoleState& s);
     // Sets the value of the last action (ПУСК's R, known after the recognisers ran).
     void setLastValue(int value);

@@ -110,8 +110,25 @@ void Session::finishCurrent(Outcome outcome) {
     if (!finished()) {
         results_[current_].outcome = Outcome::InProgress;
         results_[current_].startMs = r.endMs;
+    } else {
+        endRun();
     }
     notify(true);
+}
+
+void Session::restart(const QDateTime& started) {
+    started_ = started;
+    recorder_.restartClock();
+}
+
+void Session::noteHint() {
+    if (finished()) return;
+    TaskResult& r = results_[current_];
+    r.hints.append({recorder_.now(), int(r.tries.size())});
+}
+
+void Session::endRun() {
+    if (ended_.isNull()) ended_ = QDateTime::currentDateTime();
 }
 
 void Session::notify(bool judged) noexcept {

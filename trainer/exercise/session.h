@@ -23,6 +23,12 @@ struct Try {
     QList<Finding> findings;  // empty for the right try
 };
 
+// A ПІДКАЗКА press: when, and which try it came before (the number of tries judged then).
+struct HintPress {
+    qint64 ms = 0;
+    int beforeTry = 0;
+};
+
 struct TaskResult {
     Task task;
     Outcome outcome = Outcome::NotReached;
@@ -36,6 +42,7 @@ struct TaskResult {
     }
     // Presses of the completing key (a give-up is not a try).
     int tryCount() const;
+    QList<HintPress> hints;
 };
 
 class Session : public ConsoleObserver {
@@ -63,6 +70,21 @@ public:
     const std::optional<Verdict>& lastVerdict() const { return lastVerdict_; }
     int lastVerdictTask() const { return lastVerdictTask_; }
 
+    // Who does the run and the plan's pass mark, for the report.
+    void setTrainee(const QString& name) { trainee_ = name; }
+    const QString& trainee() const { return trainee_; }
+    void setPassPercent(int percent) { passPercent_ = percent; }
+    int passPercent() const { return passPercent_; }
+    // Starts the run's clock and date again; only before the first action is recorded (the
+    // window asks for the trainee's name first).
+    void restart(const QDateTime& started);
+    // A ПІДКАЗКА press during the current exercise: recorded with its time, it lowers the
+    // exercise's score.
+    void noteHint();
+    // The run is over (all done, or the trainer closes); null while it goes on.
+    const QDateTime& ended() const { return ended_; }
+    void endRun();
+
     // Called after every change the window should show; `judged` when a try was judged or
     // an exercise ended (the report is then due).
     std::function<void(bool judged)> onChange;
@@ -87,6 +109,9 @@ private:
     bool previousRunGoing_ = false;
     std::optional<GuideStep> stepBefore_;  // guided: the step marked when an action began
     QString wrongAction_;
+    QString trainee_;
+    int passPercent_ = kDefaultPassPercent;
+    QDateTime ended_;
 };
 
 }  // namespace trainer::exercise

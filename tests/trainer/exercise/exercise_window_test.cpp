@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "common/cp1251.h"
@@ -100,8 +101,28 @@ TEST(ExercisePlacement, NeitherWindowCoversTheOtherOnCommonScreens) {
 TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     writeFile("bin/lesson.txt", "UUV_2_CHECK\r\nUSDK_BO_CHECK\r\nOR_WRITE 12\r\n");
     const QStringList earlier = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
+    writeFile("bin/exercise_trainee.txt", "Last One\r\n");
     form = exercise::StartExercises(console, exercise::LoadPlan("lesson.txt"));
     ASSERT_TRUE(form->isVisible());
+
+    // The name first, the last one offered again; nothing is watched or written before it.
+    auto* name = form->findChild<QLineEdit*>("trainee_name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_EQ(name->text(), "Last One");
+    EXPECT_EQ(console.observer, nullptr);
+    EXPECT_EQ(form->report(), nullptr);
+    name->clear();
+    QTest::keyClicks(name, "=SUM(A1)");  // a spreadsheet formula is no name
+    QTest::mouseClick(form->findChild<QWidget*>("trainee_button"), Qt::LeftButton);
+    EXPECT_FALSE(label("trainee_problem").isEmpty());
+    EXPECT_EQ(console.observer, nullptr);
+    name->setText(QStringLiteral("Петренко Іван"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_NE(console.observer, nullptr);
+    EXPECT_EQ(common::decodeCp1251(readFile("bin/exercise_trainee.txt")), "Петренко Іван\r\n");
+
     EXPECT_EQ(label("exercise_title"), "ВПРАВА 1 З 3");
     EXPECT_EQ(label("exercise_task"), "Виконайте: ПЕРЕВІРКА УУВ2");
     EXPECT_EQ(label("exercise_steps"), "(ще нічого)");
@@ -149,22 +170,31 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     QStringList reports = QDir(path("bin")).entryList({"exercise_report_*"}, QDir::Files);
     for (const QString& old : earlier) reports.removeAll(old);
     ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
+    EXPECT_TRUE(reports[0].endsWith("_Петренко_Іван.csv")) << reports[0].toStdString();
     const QString text = common::decodeCp1251(readFile("bin/" + reports[1]));
     const QString csv = common::decodeCp1251(readFile("bin/" + reports[0]));
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(reports[1].endsWith(".txt") && reports[0].endsWith(".csv"));
     EXPECT_EQ(text.count("Результат: вірно"), 3);
-    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА УУВ2»\r\nРезультат: вірно\r\nЧас: "));
+    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА УУВ2»\r\nРежим: тренування\r\nРезультат: вірно\r\nЧас: "));
     EXPECT_TRUE(text.contains("Спроб: 2\r\nПомилки:\r\n  спроба 1:\r\n    - Не натиснуто ЗАП ССП"));
-    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА БО»\r\nРезультат: вірно\r\nЧас: "));
-    EXPECT_TRUE(text.contains("Комірка ОР: 12\r\nРезультат: вірно"));
+    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА БО»\r\nРежим: тренування\r\nРезультат: вірно\r\nЧас: "));
+    EXPECT_TRUE(text.contains("Комірка ОР: 12\r\nРежим: тренування\r\nРезультат: вірно"));
     EXPECT_TRUE(text.contains("АДРЕС ОР 1 піднято\r\n"));
     EXPECT_TRUE(text.contains("індикація — ВР\r\n"));
+    EXPECT_TRUE(text.contains("Слухач: Петренко Іван\r\n"));
+    EXPECT_TRUE(text.contains("  ПІДКАЗКА\r\n"));
+    EXPECT_TRUE(text.contains("Підказок: 1\r\nБали: 70 з 100\r\n"));  // a wrong try, a hint
+    EXPECT_TRUE(text.contains("РАЗОМ: 250 з 300 балів (83 %)\r\n"));
+    EXPECT_TRUE(text.contains("Залік: СКЛАДЕНО."));
+    EXPECT_FALSE(text.contains("вправи ще тривають")) << "the run's end is in the report";
     const QStringList rows = csv.split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_TRUE(rows[1].startsWith("1;UUV_2_CHECK;ПЕРЕВІРКА УУВ2;;вірно;"));
-    EXPECT_TRUE(rows[2].startsWith("2;USDK_BO_CHECK;ПЕРЕВІРКА БО;;вірно;"));
-    EXPECT_TRUE(rows[3].startsWith("3;OR_WRITE;ЗАПИС В ОР;12;вірно;"));
+    ASSERT_EQ(rows.size(), 6);  // a row per try: 2 + 1 + 2
+    EXPECT_TRUE(rows[1].startsWith("Петренко Іван;1;UUV_2_CHECK;ПЕРЕВІРКА УУВ2;;1;невірно;"));
+    EXPECT_TRUE(rows[2].startsWith("Петренко Іван;1;UUV_2_CHECK;ПЕРЕВІРКА УУВ2;;2;вірно;"));
+    EXPECT_TRUE(rows[2].endsWith(";1;;70;60")) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].startsWith("Петренко Іван;2;USDK_BO_CHECK;ПЕРЕВІРКА БО;;1;вірно;"));
+    EXPECT_TRUE(rows[5].startsWith("Петренко Іван;3;OR_WRITE;ЗАПИС В ОР;12;2;вірно;"));
 }
 
 }  // namespace

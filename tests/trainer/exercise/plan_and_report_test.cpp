@@ -66,7 +66,7 @@ TEST_F(PlanTest, BadPlansSayWhatAndWhere) {
     writeFile("bin/long.txt", QByteArray("UAS_CHECK\n").repeated(exercise::kMaxTasks + 1));
     EXPECT_TRUE(message("long.txt").contains("more than 200 exercises"));
     writeFile("bin/binary.txt", QByteArray("\x01\x02\x00\xff", 4));
-    EXPECT_TRUE(message("binary.txt").contains("line 1: unknown exercise"));
+    EXPECT_TRUE(message("binary.txt").contains("holds NUL bytes"));
 }
 
 using ReportTest = TrainerTree;
@@ -83,41 +83,42 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
     const QString text = exercise::ReportText(w.session).join('\n');
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.startsWith("ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1\nПочаток: 2026-12-08 09:30:00"));
-    EXPECT_TRUE(text.contains("Вправа 1: UAS_CHECK — «ПЕРЕВІРКА УАС»\nРезультат: вірно\nЧас: "));
+    EXPECT_TRUE(text.contains("Вправа 1: UAS_CHECK — «ПЕРЕВІРКА УАС»\nРежим: тренування\nРезультат: вірно\nЧас: "));
     EXPECT_TRUE(text.contains(
         "Спроб: 2\nПомилки:\n  спроба 1:\n    - Не натиснуто ЗАП ССП (після НУ).\nДії:\n"));
     EXPECT_TRUE(text.contains("  полицю П увімкнено\n"));
     EXPECT_TRUE(text.contains("  ПУСК: нічого не розпізнано\n"));
     EXPECT_TRUE(text.contains("  ПУСК: перевірку розпізнано\n"));
     EXPECT_TRUE(
-        text.contains("Вправа 2: OR_READ — «ЗЧИТУВАННЯ ОР»\nКомірка ОР: 21\n"
+        text.contains("Вправа 2: OR_READ — «ЗЧИТУВАННЯ ОР»\nКомірка ОР: 21\nРежим: тренування\n"
                       "Результат: не виконано (здався)"));
     EXPECT_TRUE(
         text.contains("Спроб: 0\nПомилки:\n  коли здався:\n"
                       "    - АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть його.\n"
                       "    - АДРЕС ОР задає комірку 00, а треба 21.\nДії:\n  (немає)\n"));
     // The exercise the run ended in.
-    EXPECT_TRUE(text.contains("Вправа 3: RM_1_CHECK — «ПЕРЕВІРКА РМ1»\nРезультат: не завершено\n"));
+    EXPECT_TRUE(text.contains("Вправа 3: RM_1_CHECK — «ПЕРЕВІРКА РМ1»\nРежим: тренування\nРезультат: не завершено\n"));
 
+    // The CSV has a row per try (its columns are tested with the scores).
     const QStringList csv = exercise::ReportCsv(w.session);
     SCOPED_TRACE(csv.join('\n').toStdString());
-    ASSERT_EQ(csv.size(), 4);
-    EXPECT_EQ(csv[0], "номер;вправа;назва;комірка;результат;час_с;спроби;помилки");
-    EXPECT_TRUE(csv[1].startsWith("1;UAS_CHECK;ПЕРЕВІРКА УАС;;вірно;"));
-    EXPECT_TRUE(csv[1].endsWith(";2;Не натиснуто ЗАП ССП (після НУ).")) << csv[1].toStdString();
-    EXPECT_TRUE(csv[2].startsWith("2;OR_READ;ЗЧИТУВАННЯ ОР;21;не виконано (здався);"));
-    EXPECT_TRUE(csv[2].contains(
+    ASSERT_EQ(csv.size(), 5);
+    EXPECT_TRUE(csv[1].startsWith(";1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;невірно;"));
+    EXPECT_TRUE(csv[1].endsWith(";0;Не натиснуто ЗАП ССП (після НУ).;;60")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[3].startsWith(";2;OR_READ;ЗЧИТУВАННЯ ОР;21;;не виконано (здався);"));
+    EXPECT_TRUE(csv[3].contains(
         ";0;\"АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть"));  // quoted: holds a ";"
-    EXPECT_TRUE(csv[2].contains(" | АДРЕС ОР задає"));
-    EXPECT_TRUE(csv[3].startsWith("3;RM_1_CHECK;ПЕРЕВІРКА РМ1;;не завершено;"));
-    EXPECT_TRUE(csv[3].endsWith(";0;"));
+    EXPECT_TRUE(csv[3].contains(" | АДРЕС ОР задає"));
+    EXPECT_TRUE(csv[4].startsWith(";3;RM_1_CHECK;ПЕРЕВІРКА РМ1;;;не завершено;"));
+    EXPECT_TRUE(csv[4].endsWith(";0;;0;60"));
 }
 
 TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
     const QDateTime started(QDate(2026, 12, 8), QTime(9, 30, 5));
-    EXPECT_EQ(exercise::ReportBaseName(started), "exercise_report_2026-12-08_09-30-05");
     writeFile("bin/exercise_report_2026-12-08_09-30-05.txt", "an earlier run\r\n");
-    EXPECT_EQ(exercise::ReportBaseName(started), "exercise_report_2026-12-08_09-30-05_2");
+    EXPECT_EQ(exercise::ReserveReport(".", started, ""),
+              path("bin/exercise_report_2026-12-08_09-30-05_2"));
+    EXPECT_EQ(readFile("bin/exercise_report_2026-12-08_09-30-05.txt"), "an earlier run\r\n");
 
     const Exercise& uas = *exercise::FindExercise("UAS_CHECK");
     WatchedConsole w({{&uas}});
@@ -133,7 +134,7 @@ TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(common::decodeCp1251(bytes).section("\r\n", 0, 0),
               "ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1");
-    EXPECT_TRUE(common::decodeCp1251(readFile("bin/report.csv")).startsWith("номер;вправа;"));
+    EXPECT_TRUE(common::decodeCp1251(readFile("bin/report.csv")).startsWith("слухач;номер;вправа;"));
     EXPECT_EQ(QDir(path("bin")).entryList({"report*"}, QDir::Files).size(), 2) << "no leftovers";
 }
 
