@@ -32,20 +32,17 @@ void CreateWindows(Console& console) {
     TrainerWindows& w = Windows();
     w.Main_form = new TMain_form(console);
     w.MesForm = new TMesForm();
-    const std::pair<CheckMenuForm**, const char*> menus[] = {
-        {&w.Help_main, "Help_main"},
-        {&w.UAS_CHECK, "UAS_CHECK"},
-        {&w.AZPU_CHECK_FORM, "AZPU_CHECK_FORM"},
-        {&w.USDK_form, "USDK_form"},
-        {&w.Memory_write_form, "Memory_write_form"},
-        {&w.memory_read_form, "memory_read_form"},
-        {&w.by_test_check_form, "by_test_check_form"},
-        {&w.CHECK_RM_FORM, "CHECK_RM_FORM"},
-        {&w.UOI_CHECK_form, "UOI_CHECK_form"},
-        {&w.uuv_check_form, "uuv_check_form"},
-        {&w.usdk_check_form, "usdk_check_form"},
-    };
-    for (const auto& [slot, name] : menus) *slot = new CheckMenuForm(QString::fromLatin1(name));
+    w.Help_main = new THelp_main();
+    w.UAS_CHECK = new TUAS_CHECK();
+    w.AZPU_CHECK_FORM = new TAZPU_CHECK_FORM();
+    w.USDK_form = new TUSDK_form();
+    w.Memory_write_form = new TMemory_write_form();
+    w.memory_read_form = new Tmemory_read_form();
+    w.by_test_check_form = new Tby_test_check_form();
+    w.CHECK_RM_FORM = new TCHECK_RM_FORM();
+    w.UOI_CHECK_form = new TUOI_CHECK_form();
+    w.uuv_check_form = new Tuuv_check_form();
+    w.usdk_check_form = new Tusdk_check_form();
     w.HELP_Message_form = new THELP_Message_form();
     w.Print_form = new TPrint_form();
     console.print = w.Print_form;

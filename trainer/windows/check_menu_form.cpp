@@ -1,6 +1,8 @@
 #include "trainer/windows/check_menu_form.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <stdexcept>
 
 #include "trainer/app.h"
@@ -214,6 +216,27 @@ QStringList checkMenuHelpFiles() {
     return files;
 }
 
+namespace {
+
+// The handlers of item k's strip and caption, at index k - 1.
+struct ItemHandlers {
+    void (CheckMenuForm::*fonMouseMove)(QPoint);
+    void (CheckMenuForm::*fonClick)();
+    void (CheckMenuForm::*captionClick)();
+};
+
+#define TRAINER_ITEM_HANDLERS(k)                                              \
+    {&CheckMenuForm::item_##k##_fonMouseMove, &CheckMenuForm::item_##k##_fonClick, \
+     &CheckMenuForm::item_##k##_captionClick}
+constexpr std::array<ItemHandlers, kMaxCheckMenuItems> kItemHandlers = {{
+    TRAINER_ITEM_HANDLERS(1), TRAINER_ITEM_HANDLERS(2), TRAINER_ITEM_HANDLERS(3),
+    TRAINER_ITEM_HANDLERS(4), TRAINER_ITEM_HANDLERS(5), TRAINER_ITEM_HANDLERS(6),
+    TRAINER_ITEM_HANDLERS(7), TRAINER_ITEM_HANDLERS(8),
+}};
+#undef TRAINER_ITEM_HANDLERS
+
+}  // namespace
+
 CheckMenuForm::CheckMenuForm(const QString& name)
     : Form(name, windowSpec(name).clientSize, QColor(255, 0, 0), true), layout_(&windowSpec(name)) {
     setColourKey(QColor(255, 0, 0));
@@ -238,9 +261,12 @@ CheckMenuForm::CheckMenuForm(const QString& name)
         caption->adjustSize();
         items_.append({&itemSpec, strip, caption, isWindowName(itemSpec.target)});
 
-        onMouseMove(strip, [this, k](QPoint) { hoverItem(k); });
-        onClick(strip, [this, k] { chooseItem(k); });
-        onClick(caption, [this, k] { chooseItem(k); });
+        if (k < 1 || k > kMaxCheckMenuItems)
+            throw std::invalid_argument("check-selection item number out of range");
+        const ItemHandlers& handlers = kItemHandlers[k - 1];
+        onMouseMove(strip, std::bind_front(handlers.fonMouseMove, this));
+        onClick(strip, std::bind_front(handlers.fonClick, this));
+        onClick(caption, std::bind_front(handlers.captionClick, this));
     }
 
     const bool hasSubMenus =

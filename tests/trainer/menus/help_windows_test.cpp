@@ -106,8 +106,12 @@ TEST_F(HelpWindow, ClickShowsTheCaretAndCaretKeysMoveIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(help()));
     auto* memo = help()->findChild<TextArea*>(QStringLiteral("Memo1"));
     const auto caretShows = [memo] {
+        // The grab has one pixel per screen pixel: the caret's box is scaled to it.
         const QImage shot = memo->viewport()->grab().toImage();
-        const QRect caret = memo->cursorRect().adjusted(-1, 0, 1, 0) & shot.rect();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRectF logical = memo->cursorRect().adjusted(-1, 0, 1, 0);
+        const QRect caret =
+            QRectF(logical.topLeft() * ratio, logical.size() * ratio).toAlignedRect() & shot.rect();
         for (int y = caret.top(); y <= caret.bottom(); ++y)
             for (int x = caret.left(); x <= caret.right(); ++x)
                 if (qGray(shot.pixel(x, y)) > 128) return true;
@@ -167,12 +171,30 @@ TEST_F(HelpWindow, MessageWindowRingCountsFromCreation) {
     EXPECT_EQ(rings, expected);
     EXPECT_TRUE(mes->RingShrinking);
     // The painting follows the counters and never shows the window.
+    // The grab has one pixel per screen pixel; the places below are in window pixels.
     const QImage frame = mes->grab().toImage();
-    EXPECT_EQ(frame.pixelColor(46, 30), QColor(255, 0, 0));  // inside the ring, beside Image1
+    const qreal ratio = frame.devicePixelRatio();
+    const auto at = [&](int x, int y) { return frame.pixelColor(QPointF(x, y).toPoint() * ratio); };
+    EXPECT_EQ(at(46, 30), QColor(255, 0, 0));  // inside the ring, beside Image1
     bool outline = false;
-    for (int x = 51; x <= 54; ++x) outline = outline || frame.pixelColor(x, 30) == QColor(0, 0, 0);
+    for (int x = qRound(51 * ratio); x < qRound(55 * ratio); ++x)
+        outline = outline || frame.pixelColor(x, qRound(30 * ratio)) == QColor(0, 0, 0);
     EXPECT_TRUE(outline);
     EXPECT_FALSE(mes->isVisible());
+
+    // A move over the window shows cursor 1 (the arrow), a move over Image1 cursor 2 (the
+    // flower), and a move back over the window cursor 1 again.
+    auto* image = mes->findChild<PictureControl*>(QStringLiteral("Image1"));
+    const struct {
+        QWidget* over;
+        Qt::CursorShape shape;
+    } moves[] = {{mes, Qt::ArrowCursor}, {image, Qt::BitmapCursor}, {mes, Qt::ArrowCursor}};
+    for (const auto& move : moves) {
+        hover(move.over);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), move.shape) << move.over->objectName().toStdString();
+    }
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 
     Windows().Main_form->setEnabled(false);
     mes->show();
