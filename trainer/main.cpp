@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
         return 1;
     }
+    bool quitRequested = false;
     if (parser.isSet(kQuitAfter)) {
         bool ok = false;
         const int ms = parser.value(kQuitAfter).toInt(&ok);
@@ -97,7 +98,13 @@ int main(int argc, char** argv) {
                          qPrintable(parser.value(kQuitAfter)));
             return 2;
         }
-        QTimer::singleShot(ms, &app, &QCoreApplication::quit);
+        QTimer::singleShot(ms, &app, [&quitRequested] {
+            // exit() ends every running event loop, a message box's among them (quit() waits
+            // for windows to close), so an unattended run never hangs on a box; the flag
+            // covers a box shown during start-up, before the main loop runs.
+            quitRequested = true;
+            QCoreApplication::exit(0);
+        });
     }
 
     QList<trainer::exercise::Task> plan;
@@ -114,7 +121,9 @@ int main(int argc, char** argv) {
     trainer::CreateWindows(console);
     std::unique_ptr<trainer::exercise::TExercise_form> exercises;
     if (!plan.isEmpty()) exercises = trainer::exercise::StartExercises(console, plan);
-    const int status = app.exec();
+    int status = quitRequested ? 0 : app.exec();
+    // A report that could not be written is a failed run (the reason went to stderr).
+    if (exercises && !exercises->finishReport() && status == 0) status = 1;
     exercises.reset();
     trainer::DestroyWindows();
     return status;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "trainer/app.h"
 #include "trainer/console/main_form.h"
@@ -300,8 +301,25 @@ QString TExercise_form::summaryText() const {
 
 void TExercise_form::writeReport() {
     writer_.write(session_, this, [this](const QString& message) {
-        hint_->setText(text(Text::ReportFailed).arg(message));
+        // The file name is one long word that a word-wrapped label would cut off before the
+        // reason: it may break after each folder separator instead.
+        const QString shown = text(Text::ReportFailed).arg(message);
+        hint_->setText(QString(shown).replace(u'/', QStringLiteral("/\u200B")));
+        hint_->setToolTip(shown);
+        // An unattended run has no one reading the window; once per distinct failure.
+        if (!reportFailed_ || message != lastReportFailure_)
+            std::fprintf(stderr, "trainer: %s\n", qPrintable(shown));
+        reportFailed_ = true;
+        lastReportFailure_ = message;
     });
+}
+
+bool TExercise_form::finishReport() {
+    writeReport();
+    writer_.waitForDone();
+    // The failure of that last write is queued to this window: deliver it now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return !reportFailed_;
 }
 
 std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan) {

@@ -31,6 +31,10 @@ public:
     const ReportWriter& report() const { return writer_; }
     // Waits for the report writes in flight (tests, program end).
     void flushReport() { writer_.waitForDone(); }
+    // Writes the report as it stands and waits for it (program end). False when this or any
+    // earlier write of the report failed (each failure is shown and written to stderr).
+    bool finishReport();
+    bool reportFailed() const { return reportFailed_; }
 
     void hint_buttonClick();
     void help_buttonClick();
@@ -62,6 +66,8 @@ private:
     QList<QWidget*> buttons_;
     int shownTask_ = 0;
     bool giveUpAsked_ = false;
+    bool reportFailed_ = false;
+    QString lastReportFailure_;
 };
 
 // Where the console and the exercise window go on a screen's free area: the window to the
