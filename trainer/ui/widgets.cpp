@@ -176,131 +176,62 @@ void Form::showEvent(QShowEvent* event) {
 
 namespace {
 
-struct CachedPicture {
-    QString resolved;
-    QByteArray nativePath;
-    qint64 size = -1;
-    qint64 modified = -1;
-    QPixmap pixmap;
-};
-
-// Size and modification time of a file, or false when it is not a regular file (errno then
-// holds the reason).
-bool statFile(const QByteArray& nativePath, qint64& size, qint64& modified) {
+// The resolved name of a picture file, or throws "Cannot open file ..." with the reason why it
+// cannot be opened (missing, a folder, ...).
+QString pictureFile(const QString& path) {
+    const QString resolved = common::resolvePath(path);
     struct stat st;
-    if (::stat(nativePath.constData(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return false;
+    if (::stat(QFile::encodeName(resolved).constData(), &st) != 0) {
+        throw common::cannotOpen(path, errno);
     }
-    size = st.st_size;
-    modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
+    if (!S_ISREG(st.st_mode)) throw common::cannotOpen(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return resolved;
 }
 
-}  // namespace
-
-QPixmap loadBitmap(const QString& path) {
-    // Keyed by the path as the program writes it; the resolved name is remembered, and the
-    // file is stat()ed on every load so that a missing or changed file is noticed at once.
-    static QHash<QString, CachedPicture> cache;
-    CachedPicture& entry = cache[path];
-    qint64 size = 0, modified = 0;
-    if (entry.resolved.isEmpty() || !statFile(entry.nativePath, size, modified)) {
-        entry.resolved = common::resolvePath(path);
-        entry.nativePath = QFile::encodeName(entry.resolved);
-        entry.size = -1;
-        if (!statFile(entry.nativePath, size, modified)) {
-            const int error = errno;
-            entry.resolved.clear();
-            throw common::cannotOpen(path, error);
-        }
+// The picture in a file, read from the file now. Decoding is skipped when the bytes are
+// exactly those of the last read of that file: a file rewritten in any way (even at the same
+// size within the same second) is decoded again, and no stale picture can show.
+QPixmap decodePicture(const QString& path, const QString& resolved, int scale = 1) {
+    struct LastRead {
+        QByteArray bytes;
+        QPixmap pixmap;
+    };
+    static QHash<QString, LastRead> lastRead;
+    const QByteArray bytes = common::readFileBytes(resolved, false);
+    LastRead& last = lastRead[resolved];
+    if (!last.pixmap.isNull() && last.bytes == bytes &&
+        last.pixmap.devicePixelRatio() == scale) {
+        return last.pixmap;
     }
-    if (entry.size == size && entry.modified == modified) return entry.pixmap;
     QPixmap pixmap;
-    if (!pixmap.load(entry.resolved)) {
-        common::readFileBytes(entry.resolved, false);  // a file that cannot be read says why
+    if (!pixmap.loadFromData(bytes)) {
         throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
     }
-    entry.size = size;
-    entry.modified = modified;
-    entry.pixmap = pixmap;
+    pixmap.setDevicePixelRatio(scale);
+    last = {bytes, pixmap};
     return pixmap;
 }
 
-namespace {
-
-// Folder listings of picture folders, to tell whether a sharp variant is installed without a
-// case-insensitive search on every load: a listing is read again when its folder changes.
-struct FolderListing {
-    QByteArray nativePath;
-    qint64 modified = -1;
-    QSet<QString> lowerCaseNames;
-};
-
-// Modification time of a file or folder, -1 when it cannot be stat()ed.
-qint64 modifiedTime(const QByteArray& nativePath) {
-    struct stat st;
-    if (::stat(nativePath.constData(), &st) != 0) return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-bool folderHolds(const QString& folder, const QString& lowerCaseName) {
-    static QHash<QString, FolderListing> listings;
-    FolderListing& listing = listings[folder];
-    if (listing.nativePath.isEmpty() || modifiedTime(listing.nativePath) != listing.modified) {
-        const QString resolved =
-            common::resolvePath(folder.isEmpty() ? QStringLiteral(".") : folder);
-        listing.nativePath = QFile::encodeName(resolved);
-        listing.modified = modifiedTime(listing.nativePath);
-        listing.lowerCaseNames.clear();
-        for (const QString& entry :
-             QDir(resolved).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            listing.lowerCaseNames.insert(entry.toLower());
-        }
-    }
-    return listing.lowerCaseNames.contains(lowerCaseName);
-}
-
-// One sharp variant of a picture path: its file, and the decoded picture with its device
-// pixel ratio set, kept while the file's decoded picture stays the same.
-struct SharpVariant {
-    QString path;
-    QString folder;
-    QString lowerCaseName;
-    qint64 sourceKey = 0;
-    QPixmap pixmap;
-};
-
-SharpVariant& sharpVariant(const QString& path, int scale) {
-    static QHash<QString, std::array<SharpVariant, artwork::kMaxScale + 1>> variants;
-    SharpVariant& variant = variants[path][scale];
-    if (variant.path.isEmpty()) {
-        variant.path = artwork::scaledFileName(path, scale);
-        variant.folder = QString(variant.path).replace(u'\\', u'/');
-        variant.lowerCaseName = variant.folder.section(u'/', -1).toLower();
-        variant.folder.chop(variant.lowerCaseName.size());
-    }
-    return variant;
-}
-
 }  // namespace
 
+// Every load reads the file as it is now (see decodePicture). The benchmarks put the cost of
+// a lamp tick with it at a small share of its period (README, "Benchmarks").
+QPixmap loadBitmap(const QString& path) {
+    const QString resolved = pictureFile(path);
+    return decodePicture(path, resolved);
+}
+
 QPixmap loadBitmap(const QString& path, qreal devicePixelRatio) {
-    const QPixmap plain = loadBitmap(path);
-    for (int scale = artwork::pictureScale(devicePixelRatio); scale > 1; --scale) {
-        SharpVariant& variant = sharpVariant(path, scale);
-        if (!folderHolds(variant.folder, variant.lowerCaseName)) continue;
+    const int wanted = artwork::pictureScale(devicePixelRatio);
+    const QString resolved = pictureFile(path);
+    const QPixmap plain = decodePicture(path, resolved);
+    for (int scale = wanted; scale > 1; --scale) {
+        const QString variantPath = artwork::scaledFileName(path, scale);
         try {
-            const QPixmap source = loadBitmap(variant.path);
-            if (source.cacheKey() != variant.sourceKey) {
-                variant.sourceKey = source.cacheKey();
-                variant.pixmap = source;
-                variant.pixmap.setDevicePixelRatio(scale);
-            }
-            if (variant.pixmap.size() == plain.size() * scale) return variant.pixmap;
+            const QPixmap variant = decodePicture(variantPath, pictureFile(variantPath), scale);
+            if (variant.size() == plain.size() * scale) return variant;
         } catch (const common::FileError&) {
-            // An unreadable variant leaves the plain picture, which did load.
+            // A missing or unreadable variant leaves the plain picture.
         }
     }
     return plain;

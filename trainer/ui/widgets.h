@@ -132,8 +132,7 @@ private:
     int lineHeight_;
 };
 
-// Picture cache keyed by file identity: a file is decoded again only when its size or time
-// changed, but it is looked up on every load, so a missing file still fails at once.
+// The picture of a bitmap file, read from the file at every call (no cache).
 QPixmap loadBitmap(const QString& path);
 // The picture of a bitmap file for a screen of the given device pixel ratio: above 1 the
 // variant drawn at the matching scale ("lamp_A@2x.bmp" beside "lamp_A.bmp", found by the same
