@@ -188,34 +188,21 @@ QString pictureFile(const QString& path) {
     return resolved;
 }
 
-// The picture in a file, read from the file now. Decoding is skipped when the bytes are
-// exactly those of the last read of that file: a file rewritten in any way (even at the same
-// size within the same second) is decoded again, and no stale picture can show.
+// The picture in a file, read and decoded now.
 QPixmap decodePicture(const QString& path, const QString& resolved, int scale = 1) {
-    struct LastRead {
-        QByteArray bytes;
-        QPixmap pixmap;
-    };
-    static QHash<QString, LastRead> lastRead;
-    const QByteArray bytes = common::readFileBytes(resolved, false);
-    LastRead& last = lastRead[resolved];
-    if (!last.pixmap.isNull() && last.bytes == bytes &&
-        last.pixmap.devicePixelRatio() == scale) {
-        return last.pixmap;
-    }
     QPixmap pixmap;
-    if (!pixmap.loadFromData(bytes)) {
+    if (!pixmap.loadFromData(common::readFileBytes(resolved, false))) {
         throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
     }
     pixmap.setDevicePixelRatio(scale);
-    last = {bytes, pixmap};
     return pixmap;
 }
 
 }  // namespace
 
-// Every load reads the file as it is now (see decodePicture). The benchmarks put the cost of
-// a lamp tick with it at a small share of its period (README, "Benchmarks").
+// No cache: every load reads and decodes the file as it is now, so a file rewritten in any
+// way (even at the same size within the same second) shows at the next load. The benchmarks
+// put a lamp tick with it at a small share of its period (README, "Benchmarks").
 QPixmap loadBitmap(const QString& path) {
     const QString resolved = pictureFile(path);
     return decodePicture(path, resolved);
