@@ -1,10 +1,14 @@
 // The help window (file loading, placement, drag, close) and the hidden message window.
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include "common/cp1251.h"
 #include "tests/trainer/menus/menu_test_support.h"
+#include "trainer/ui/error_reporter.h"
 
 namespace trainer::test {
 namespace {
@@ -150,6 +154,38 @@ TEST_F(HelpWindow, CloseEnablesTheConsoleAndHides) {
     EXPECT_TRUE(Windows().Main_form->isEnabled());
     EXPECT_EQ(helpText(), QStringList({"text"}));
     EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// The error box shows a file error on one line, its reason never wrapped away from the file
+// name: messages from short to wider than half the screen (where a plain box starts wrapping).
+TEST_F(HelpWindow, TheErrorBoxKeepsTheMessageOnOneLine) {
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    int checked = 0;
+    for (const double share : {0.2, 0.6, 0.75}) {
+        QString message;
+        for (QString folder = "/usr"; message.isEmpty(); folder += "/trainer_data") {
+            const QString candidate = "Cannot open file \"" + folder + "/Item_selected.bmp\". Is a directory";
+            if (QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(candidate) >
+                share * screenWidth)
+                message = candidate;
+        }
+        SCOPED_TRACE(message.toStdString());
+        // Beside the box's icon and margins no box can hold more (the offscreen screen at
+        // scale 2 is 400 pixels wide).
+        if (QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(message) >
+            screenWidth - 120)
+            continue;
+        ++checked;
+        const std::unique_ptr<QMessageBox> box = errorBox(message);
+        box->show();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_LT(label->height(), 2 * metrics.lineSpacing()) << "the message wraps";
+        EXPECT_GE(label->width(), metrics.horizontalAdvance(message)) << "the message is cut";
+        box->hide();
+    }
+    if (checked == 0) GTEST_SKIP() << "the screen is too narrow for any of the messages";
 }
 
 TEST_F(HelpWindow, MessageWindowRingCountsFromCreation) {
