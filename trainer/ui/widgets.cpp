@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,7 +15,11 @@
 #include <QTextCursor>
 #include <array>
 #include <cerrno>
+#include <utility>
 #include <vector>
+
+#include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <sys/stat.h>
 
@@ -149,11 +156,73 @@ QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
     return logical;
 }
 
+// What a window shows, one pixel per logical pixel, where a logical pixel keeps what it shows
+// when any screen pixel it covers is not the key colour: the least logical shape that holds
+// every screen pixel that must show.
+QImage shownAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    QImage logical(size, QImage::Format_RGB32);
+    logical.fill(key | 0xff000000u);
+    const int width = rgb.width(), height = rgb.height();
+    const QRgb opaqueKey = key | 0xff000000u;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        auto* target = reinterpret_cast<QRgb*>(
+            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] | 0xff000000u) != opaqueKey)
+                target[std::min(x * size.width() / width, size.width() - 1)] = row[x];
+        }
+    }
+    return logical;
+}
+
+// Cuts an X11 window's shape to a region of screen pixels. Qt takes a window's shape in
+// logical pixels only, which at a scale of 2 cuts round corners in 2-pixel stairs. The shape
+// call is looked up in the X shape library that Qt's own X11 support loads (no link against
+// it). False where the window is not an X11 window or the call is not there.
+bool setScreenPixelShape(QWidget* window, const QRegion& region) {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window->windowHandle() || !window->windowHandle()->handle())
+        return false;
+    using ShapeRectangles = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, uint8_t, uint8_t,
+                                                  xcb_window_t, int16_t, int16_t, uint32_t,
+                                                  const xcb_rectangle_t*);
+    using Flush = int (*)(xcb_connection_t*);
+    static const auto calls = [] {
+        void* shape = ::dlopen("libxcb-shape.so.0", RTLD_LAZY);
+        void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY);
+        return std::pair(
+            shape ? reinterpret_cast<ShapeRectangles>(::dlsym(shape, "xcb_shape_rectangles")) : nullptr,
+            xcb ? reinterpret_cast<Flush>(::dlsym(xcb, "xcb_flush")) : nullptr);
+    }();
+    if (!calls.first || !calls.second) return false;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(region.rectCount()));
+    for (const QRect& r : region) {
+        rects.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    }
+    constexpr uint8_t kSet = 0, kBounding = 0;  // XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING
+    calls.first(x11->connection(), kSet, kBounding, XCB_CLIP_ORDERING_UNSORTED,
+                xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
+    calls.second(x11->connection());
+    return true;
+}
+
 }  // namespace
 
 void Form::updateShape() {
     if (!key_.isValid()) return;
-    setMask(regionWithout(keyedAtLogicalSize(grab().toImage(), size(), key_.rgb()), key_.rgb()));
+    const QImage shown = grab().toImage();
+    const QRgb key = key_.rgb();
+    if (shown.size() != size() && windowHandle() && windowHandle()->handle() &&
+        qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        // On X11 at a scale: the window's own shape holds every screen pixel that shows (so
+        // all of them are drawn), then the screen's shape is cut from the screen pixels.
+        setMask(regionWithout(shownAtLogicalSize(shown, size(), key), key));
+        if (setScreenPixelShape(this, regionWithout(shown, key))) return;
+    }
+    setMask(regionWithout(keyedAtLogicalSize(shown, size(), key), key));
 }
 
 void Form::changeEvent(QEvent* event) {

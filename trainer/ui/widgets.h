@@ -59,9 +59,10 @@ public:
     void setColourKey(QColor key);
     QColor colourKey() const { return key_; }
     // Recomputes the window's shape from what it shows now (done on every show and when the
-    // window is enabled or disabled, which changes how its pictures are drawn). The shape is
-    // in logical pixels: on a high-density screen a pixel is shown only when none of the
-    // screen pixels it covers has the key colour, so no key colour ever shows.
+    // window is enabled or disabled, which changes how its pictures are drawn). On X11 at a
+    // scale the shape is cut per screen pixel. Elsewhere it is in logical pixels: on a
+    // high-density screen a pixel is shown only when none of the screen pixels it covers has
+    // the key colour, so no key colour ever shows.
     void updateShape();
     // Shows the window and brings it to the front.
     void showOnTop();
