@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/cp1251.h"
-#include "kr/app/codogram_files.h"
+#include "kr/server/codogram_files.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 
 #include "common/files.h"
-#include "kr/codogram/command_builder.h"
 #include "kr/model/config.h"
 #include "kr/model/model.h"
 #include "kr/model/model_hooks.h"
 #include "kr/model/zones.h"
+#include "rm/command_builder.h"
 
 namespace kr {
 namespace {

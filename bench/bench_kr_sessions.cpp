@@ -18,11 +18,11 @@
 #include <mutex>
 #include <thread>
 
-#include "kr/net/block_framer.h"
 #include "kr/net/kr_server.h"
-#include "kr/net/protocol.h"
-#include "kr/net/tick_texts.h"
 #include "rm/rm_client.h"
+#include "wire/block_framer.h"
+#include "wire/protocol.h"
+#include "wire/tick_texts.h"
 
 namespace {
 

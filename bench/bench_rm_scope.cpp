@@ -13,12 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "kr/codogram/fields.h"
-#include "kr/model/target.h"
-#include "kr/net/protocol.h"
-#include "kr/net/tick_texts.h"
 #include "rm/scope/scope_view.h"
 #include "tools/kr_load/server_process.h"
+#include "wire/fields.h"
+#include "wire/fields.h"
+#include "wire/protocol.h"
+#include "wire/tick_texts.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::vector<QByteArray> MapBlocks(int lines) {
 }
 
 QByteArray TargetBlock(int number, double azimuth, double distance) {
-    kr::Target t;
+    kr::TargetFields t;
     t.number = number;
     t.azimuth = azimuth;
     t.distance = distance;

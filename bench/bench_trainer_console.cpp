@@ -11,9 +11,10 @@
 #include <cstdio>
 
 #include "tests/trainer/tree_copy.h"
-#include "trainer/app.h"
-#include "trainer/console/console_panel.h"
-#include "trainer/console/main_form.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/panel/console_panel.h"
+#include "trainer/windows/main_form.h"
 #include "trainer/console/print_pattern.h"
 #include "trainer/exercise/session.h"
 #include "trainer/ui/error_reporter.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kr/net/block_framer.h"
+#include "wire/block_framer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // that parses from memory parses the same from disk.
 #include "common/cp1251.h"
 #include "fuzz/fuzz_support.h"
-#include "kr/app/codogram_files.h"
+#include "kr/server/codogram_files.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::EnterScratchFolder();

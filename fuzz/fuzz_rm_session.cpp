@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
-#include "kr/net/block_framer.h"
 #include "kr/net/rm_session.h"
+#include "wire/block_framer.h"
 
 namespace {
 

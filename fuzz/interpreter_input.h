@@ -16,7 +16,7 @@
 
 #include <QByteArray>
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 
 namespace fuzz {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "fuzz/interpreter_input.h"
-#include "kr/codogram/command_builder.h"
-#include "kr/net/protocol.h"
+#include "rm/command_builder.h"
+#include "wire/protocol.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/codogram/rm_codograms.h"
+#include "rm/command_builder.h"
+#include "wire/rm_codograms.h"
 
 using kr::Codogram;
 

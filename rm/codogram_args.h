@@ -1,5 +1,5 @@
 // Building RM codograms from "key=value" words as an operator types them for rm-sim. The
-// settings codogram and the named commands come from kr/codogram/command_builder.h, the one
+// settings codogram and the named commands come from rm/command_builder.h, the one
 // builder that KR's tests use too. On top of it every codogram takes raw bit keys wWcC=0|1
 // (word W, character C), and the "raw" command writes the command fields directly. Pure
 // functions.
@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 
 namespace rm {
 

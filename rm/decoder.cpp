@@ -3,43 +3,34 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "kr/codogram/fields.h"
-#include "kr/codogram/rm_codograms.h"
-#include "kr/model/interpreter.h"
-#include "kr/net/protocol.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
+#include "wire/protocol.h"
+#include "wire/rm_codograms.h"
+#include "wire/tick_texts.h"
 
 using kr::Codogram;
-using kr::ReadField;
 
 namespace rm {
 namespace {
 
-// The ten characters of a text codogram, by slot: word and first character.
-constexpr int kTextSlots[10][2] = {{1, 0}, {2, 0},  {3, 0}, {3, 8},  {3, 16},
-                                   {1, 8}, {1, 16}, {2, 8}, {2, 16}, {0, 16}};
-
-// The echo character of a point's text; the second character shows the age.
-constexpr uint8_t kEcho = 0x62;
-struct AgeMark {
-    uint8_t mark;
-    EchoAge age;
-    const char* text;
-};
-constexpr AgeMark kAgeMarks[] = {
-    {0x00, EchoAge::Young, "age below 4"}, {0x0B, EchoAge::Four, "age 4"},
-    {0x13, EchoAge::FiveSix, "age 5-6"},   {0x1E, EchoAge::Seven, "age 7"},
-    {0x0D, EchoAge::NoOwner, "no owner"},
-};
-
-// The deletion marker of a target: distance 666.0, azimuth 13.0.
-constexpr double kDeletedDistance = 666.0;
-constexpr double kDeletedAzimuth = 13.0;
-
-bool OnlyFirstChars(const std::array<uint8_t, 5>& chars, int used) {
-    for (int i = used; i < 5; ++i) {
-        if (chars[i] != 0) return false;
+// How an echo's age is shown.
+const char* AgeName(EchoAge age) {
+    switch (age) {
+        case EchoAge::Young:
+            return "age below 4";
+        case EchoAge::Four:
+            return "age 4";
+        case EchoAge::FiveSix:
+            return "age 5-6";
+        case EchoAge::Seven:
+            return "age 7";
+        case EchoAge::NoOwner:
+            return "no owner";
+        case EchoAge::Unknown:
+            break;
     }
-    return true;
+    return "unknown age mark";
 }
 
 QString Hex(uint8_t byte) {
@@ -63,7 +54,7 @@ QString PositionText(const Codogram& c) {
 QString Addressed(const Codogram& c) {
     QStringList rms;
     for (int rm = 1; rm <= 5; ++rm) {
-        if (c.isSet(0, 4 + rm)) rms << QString::number(rm);
+        if (kr::IsAddressedTo(c, rm)) rms << QString::number(rm);
     }
     return rms.isEmpty() ? QStringLiteral("no RM") : QStringLiteral("RM ") + rms.join(u',');
 }
@@ -96,7 +87,7 @@ Position FromPolar(double azimuth, double distance) {
 }
 
 Position ReadPosition(const Codogram& c) {
-    if (c.isSet(0, 5)) {
+    if (kr::IsPolarForm(c)) {
         const kr::PolarPosition p = kr::ReadPolar(c);
         return FromPolar(p.azimuth, p.distance);
     }
@@ -106,94 +97,46 @@ Position ReadPosition(const Codogram& c) {
     return {false, azimuth, std::hypot(xy.x, xy.y), xy.x, xy.y};
 }
 
-std::optional<bool> AnswerOf(const Codogram& c) {
-    if (kr::GetKind(c) != kr::kPoint) return std::nullopt;
-    const std::array<uint8_t, 5> chars = kr::ReadPointChars(c);
-    if (!OnlyFirstChars(chars, 1)) return std::nullopt;
-    if (chars[0] == kr::kCarriedOut) return true;
-    if (chars[0] == kr::kRefused) return false;
-    return std::nullopt;
-}
-
-std::optional<EchoAge> EchoAgeOf(const Codogram& c) {
-    if (kr::GetKind(c) != kr::kPoint) return std::nullopt;
-    const std::array<uint8_t, 5> chars = kr::ReadPointChars(c);
-    if (chars[0] != kEcho || !OnlyFirstChars(chars, 2)) return std::nullopt;
-    for (const AgeMark& m : kAgeMarks) {
-        if (m.mark == chars[1]) return m.age;
-    }
-    return EchoAge::Unknown;
-}
-
-TargetReport ReadTarget(const Codogram& c) {
-    TargetReport t;
-    t.number = int(ReadField(c, 0, 20, 23));
-    t.at = kr::ReadPolar(c);
-    t.marked = c.isSet(0, 0);
-    t.deleted = std::fabs(t.at.distance - kDeletedDistance) < kr::kDistanceStep / 2 &&
-                std::fabs(t.at.azimuth - kDeletedAzimuth) < kr::kAzimuthStep / 2;
-    t.speedCode = int(ReadField(c, 3, 8, 10));
-    t.kindCode = int(ReadField(c, 2, 0, 2));
-    return t;
-}
-
-// |cos| as k steps of 1/128 plus f of 1/2048 (word 3 chars 1-7 and 20-23), |sin| in 1/2048
-// (chars 9-19), the signs in chars 0 and 8; the length as L1 steps of 6.4 (word 1 chars 0-7)
-// plus L2 of 0.1 (word 2 chars 0-5).
 LineReport ReadLine(const Codogram& c) {
-    const double cosine = (c.isSet(3, 0) ? -1 : 1) *
-                          (ReadField(c, 3, 1, 7) / 128.0 + ReadField(c, 3, 20, 23) / 2048.0);
-    const double sine = (c.isSet(3, 8) ? -1 : 1) * (ReadField(c, 3, 9, 19) / 2048.0);
+    const kr::LineFields fields = kr::ReadLineFields(c);
     LineReport line;
     line.start = ReadPosition(c);
-    line.heading = std::atan2(sine, cosine) * 180 / M_PI;
+    line.heading = std::atan2(fields.sine, fields.cosine) * 180 / M_PI;
     if (line.heading < 0) line.heading += 360;
-    line.length = ReadField(c, 1, 0, 7) * 6.4 + ReadField(c, 2, 0, 5) * 0.1;
-    line.type = int(ReadField(c, 0, 0, 4));
-    line.lighting = c.isSet(0, 7);
+    line.length = fields.length;
+    line.type = fields.lineType;
+    line.lighting = fields.lighting;
     return line;
 }
 
 int TextType(const Codogram& c) {
-    return int(ReadField(c, 0, 0, 4));
+    return kr::ReadTextType(c);
 }
 
 QByteArray TextChars(const Codogram& c) {
-    QByteArray chars;
-    for (const auto& slot : kTextSlots) {
-        chars.append(char(ReadField(c, slot[0], slot[1], slot[1] + 7)));
-    }
-    return chars;
+    const std::array<uint8_t, 10> chars = kr::ReadTextChars(c);
+    return QByteArray(reinterpret_cast<const char*>(chars.data()), qsizetype(chars.size()));
 }
 
-// 0x0F, space, 0x17, space, then per RM 1-5 its number (connected) or the number plus 64
-// (not), then a space.
-std::optional<std::array<bool, 5>> ConnectedRms(const QByteArray& chars) {
-    if (chars.size() != 10 || !chars.startsWith(QByteArray("\x0F\x20\x17\x20", 4)) ||
-        chars[9] != ' ') {
-        return std::nullopt;
-    }
-    std::array<bool, 5> connected{};
-    for (int rm = 1; rm <= 5; ++rm) {
-        const int byte = uint8_t(chars[3 + rm]);
-        if (byte != rm && byte != rm + 64) return std::nullopt;
-        connected[rm - 1] = byte == rm;
-    }
-    return connected;
-}
+namespace {
 
-// Ten digits of hours (6), minutes (2) and seconds (2), '0' written as 10.
-std::optional<qint64> UptimeSeconds(const QByteArray& chars) {
+std::optional<kr::TextChars> TenChars(const QByteArray& chars) {
     if (chars.size() != 10) return std::nullopt;
-    qint64 digits[10];
-    for (int i = 0; i < 10; ++i) {
-        const int v = uint8_t(chars[i]);
-        if (v < 1 || v > 10) return std::nullopt;
-        digits[i] = v % 10;
-    }
-    qint64 hours = 0;
-    for (int i = 0; i < 6; ++i) hours = hours * 10 + digits[i];
-    return hours * 3600 + (digits[6] * 10 + digits[7]) * 60 + digits[8] * 10 + digits[9];
+    kr::TextChars text;
+    std::copy(chars.begin(), chars.end(), text.begin());
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::array<bool, 5>> ConnectedRms(const QByteArray& chars) {
+    const auto text = TenChars(chars);
+    return text ? kr::ReadStationsText(*text) : std::nullopt;
+}
+
+std::optional<qint64> UptimeSeconds(const QByteArray& chars) {
+    const auto text = TenChars(chars);
+    return text ? kr::ReadUptimeText(*text) : std::nullopt;
 }
 
 std::optional<std::array<int, 4>> ParseSync(const QByteArray& payload) {
@@ -220,8 +163,8 @@ QString TextDetails(const Codogram& c) {
     const int type = TextType(c);
     const QByteArray chars = TextChars(c);
     QString decoded;
-    if (type == 14) decoded = StationsText(chars);
-    if (type == 15) decoded = UptimeText(chars);
+    if (type == kr::kStationsTextType) decoded = StationsText(chars);
+    if (type == kr::kUptimeTextType) decoded = UptimeText(chars);
     if (decoded.isEmpty()) decoded = QStringLiteral("\"%1\"").arg(Escape(chars));
     return QStringLiteral("type %1 to %2: %3").arg(type).arg(Addressed(c), decoded);
 }
@@ -236,19 +179,16 @@ QString PointDetails(const Codogram& c) {
     if (const auto age = EchoAgeOf(c)) {
         QString mark = Hex(chars[0]);
         if (chars[1]) mark += u' ' + Hex(chars[1]);
-        const char* text = "unknown age mark";
-        for (const AgeMark& m : kAgeMarks) {
-            if (m.age == *age) text = m.text;
-        }
         return QStringLiteral("echo at %1, age text %2 (%3)")
-            .arg(PositionText(c), mark, QLatin1String(text));
+            .arg(PositionText(c), mark, QLatin1String(AgeName(*age)));
     }
     const QByteArray text(reinterpret_cast<const char*>(chars.data()), int(chars.size()));
+    const kr::PointFlags flags = kr::ReadPointFlags(c);
     return QStringLiteral("%1, rotation %2, large %3, flag %4, \"%5\"")
         .arg(PositionText(c))
-        .arg(ReadField(c, 0, 0, 4) * 22.5)
-        .arg(c.isSet(0, 6))
-        .arg(c.isSet(0, 7))
+        .arg(flags.rotation)
+        .arg(flags.large)
+        .arg(flags.second)
         .arg(Escape(text));
 }
 
@@ -389,7 +329,7 @@ bool IsRepeatedEveryTick(const QByteArray& payload) {
     const int kind = kr::GetKind(*c);
     const int type = TextType(*c);
     return (kind >= kr::kEndOfCycle && kind <= kr::kMode3Marker) ||
-           (kind == kr::kText && type >= 11 && type <= 15);
+           (kind == kr::kText && type >= kr::kFirstTickText && type <= kr::kLastTickText);
 }
 
 QString DescribeSysAnswer(const QByteArray& answer) {

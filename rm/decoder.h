@@ -1,8 +1,9 @@
 // Decodes what KR sends, for every RM program: first into plain values (positions, answers,
 // echoes with their age, targets, lines, tick texts, SYNC lines) that the scope's scene model
 // takes, then into lines an operator can read (the hello and other text blocks, codogram
-// blocks by kind, raw bits on request, the SYS answer) for rm-sim. The field readers are
-// KR's own (kr/codogram). Pure functions, and BlockPrinter for one connection's stream.
+// blocks by kind, raw bits on request, the SYS answer) for rm-sim. The field readers, answer
+// and echo texts are the wire library's. Pure functions, and BlockPrinter for one
+// connection's stream.
 #pragma once
 
 #include <QByteArray>
@@ -11,8 +12,9 @@
 #include <array>
 #include <optional>
 
-#include "kr/codogram/codogram.h"
-#include "kr/codogram/fields.h"
+#include "wire/codogram.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 
 namespace rm {
 
@@ -26,25 +28,12 @@ struct Position {
 Position ReadPosition(const kr::Codogram& c);
 Position FromPolar(double azimuth, double distance);
 
-// A kind-3 point whose text is one answer character: true carried out (0x17), false refused
-// (0x0A); nothing when it is no answer.
-std::optional<bool> AnswerOf(const kr::Codogram& c);
-
-// The age an echo's text shows: below 4, 4, 5-6, 7, or an echo without owner.
-enum class EchoAge { Young, Four, FiveSix, Seven, NoOwner, Unknown };
-// A kind-3 point whose text starts with the echo character 0x62: its age; nothing else.
-std::optional<EchoAge> EchoAgeOf(const kr::Codogram& c);
-
-// A target codogram (kinds 6 and 7).
-struct TargetReport {
-    int number = 0;
-    kr::PolarPosition at;
-    bool marked = false;
-    bool deleted = false;  // the deletion marker: distance 666.0, azimuth 13.0
-    int speedCode = 0;     // word 3 chars 8-10: speed class / 1.6 (1, 2 or 4)
-    int kindCode = 0;      // word 2 chars 0-2
-};
-TargetReport ReadTarget(const kr::Codogram& c);
+// Answers, echo ages and targets as the wire library reads them.
+using kr::AnswerOf;
+using kr::EchoAge;
+using kr::EchoAgeOf;
+using kr::ReadTarget;
+using kr::TargetReport;
 
 // A line codogram (kind 5): start, heading in degrees (clockwise from azimuth 0), length.
 struct LineReport {

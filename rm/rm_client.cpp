@@ -4,8 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "kr/net/protocol.h"
 #include "rm/rm_connection.h"
+#include "wire/protocol.h"
 
 namespace rm {
 namespace {

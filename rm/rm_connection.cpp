@@ -1,6 +1,6 @@
 #include "rm/rm_connection.h"
 
-#include "kr/net/protocol.h"
+#include "wire/protocol.h"
 
 namespace rm {
 

@@ -11,8 +11,8 @@
 #include <QTcpSocket>
 #include <optional>
 
-#include "kr/codogram/codogram.h"
-#include "kr/net/block_framer.h"
+#include "wire/block_framer.h"
+#include "wire/codogram.h"
 
 namespace rm {
 

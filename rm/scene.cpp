@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "kr/codogram/fields.h"
-#include "kr/net/protocol.h"
+#include "wire/fields.h"
+#include "wire/protocol.h"
+#include "wire/tick_texts.h"
 
 namespace rm {
 namespace {
@@ -133,7 +134,8 @@ unsigned Scene::applyPoint(const kr::Codogram& c, qint64 nowMs) {
     QByteArray text(reinterpret_cast<const char*>(chars.data()), int(chars.size()));
     while (text.endsWith('\0')) text.chop(1);
     pointKeys_.insert(key, int(points_.size()));
-    points_.push_back({at, text, kr::ReadField(c, 0, 0, 4) * 22.5, c.isSet(0, 6)});
+    const kr::PointFlags flags = kr::ReadPointFlags(c);
+    points_.push_back({at, text, flags.rotation, flags.large});
     return kMapChanged;
 }
 
@@ -159,13 +161,13 @@ unsigned Scene::applyTarget(const kr::Codogram& c, qint64 nowMs) {
 unsigned Scene::applyText(const kr::Codogram& c) {
     const QByteArray chars = TextChars(c);
     switch (TextType(c)) {
-        case 14: {
+        case kr::kStationsTextType: {
             const auto rms = ConnectedRms(chars);
             if (!rms || rms == connectedRms_) return kNothing;
             connectedRms_ = rms;
             return kStatusChanged;
         }
-        case 15: {
+        case kr::kUptimeTextType: {
             const auto seconds = UptimeSeconds(chars);
             if (!seconds || seconds == uptime_) return kNothing;
             uptime_ = seconds;

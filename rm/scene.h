@@ -18,8 +18,8 @@
 #include <optional>
 #include <vector>
 
-#include "kr/codogram/codogram.h"
 #include "rm/decoder.h"
+#include "wire/codogram.h"
 
 namespace rm {
 

@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "common/user_workdir.h"
-#include "trainer/app.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
 #include "trainer/exercise/exercise_form.h"
 
 namespace {

@@ -3,40 +3,15 @@
 #include <QApplication>
 
 #include "kr/app/app_icon.h"
-#include "kr/app/codogram_files.h"
 #include "kr/app/connect_dlg.h"
 #include "kr/app/message_sink.h"
 #include "kr/app/server_dlg.h"
-#include "kr/headless.h"
+#include "kr/model/server_state.h"
 #include "kr/net/kr_server.h"
-#include "kr/server_state.h"
+#include "kr/server/startup_files.h"
+#include "kr/server/stderr_log.h"
 
 namespace kr {
-
-void LoadStartupFiles(ServerState& state, const std::function<void(const QString&)>& log) {
-    struct Source {
-        const char* path;
-        CodogramFile (*load)(const QString&);
-        CodogramList ServerState::*list;
-    };
-    static constexpr Source kSources[] = {
-        {"map.dat", LoadMapFile, &ServerState::map},
-        {"biv_test.dat", LoadTestFile, &ServerState::test},
-    };
-    for (const Source& source : kSources) {
-        const QString path = QString::fromLatin1(source.path);
-        CodogramFile file = source.load(path);
-        for (const QString& w : file.warnings) log(w);
-        if (!file.found) {
-            log(QStringLiteral("%1: not found; its list stays empty").arg(path));
-            continue;
-        }
-        CodogramList& list = state.*source.list;
-        std::lock_guard lock(list.mutex);
-        list.items.assign(file.records.begin(), file.records.end());
-        log(QStringLiteral("%1: records loaded: %2").arg(path).arg(file.records.size()));
-    }
-}
 
 CKRApp::CKRApp(KrAppOptions options, MessageSink& messages)
     : options_(options), messages_(messages), server_(std::make_unique<KrServer>(options.server)) {

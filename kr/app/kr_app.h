@@ -55,10 +55,6 @@ private:
     QStringList earlyLog_;  // lines logged before the main dialog exists
 };
 
-// Reads "map.dat" and "biv_test.dat" from the working directory into the map and test
-// lists (under their mutexes), passing every warning and a summary line to `log`.
-void LoadStartupFiles(ServerState& state, const std::function<void(const QString&)>& log);
-
 // The windowed program: CKRApp with message boxes. `port` given skips the connection dialog.
 int RunWindowed(std::optional<int> port, const KrServerOptions& server);
 

@@ -1,6 +1,6 @@
 #include "kr/app/operator_codograms.h"
 
-#include "kr/codogram/fields.h"
+#include "wire/fields.h"
 
 namespace kr {
 

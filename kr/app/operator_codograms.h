@@ -2,7 +2,7 @@
 // of "GenerateLine", built with the model's point and line builders. Pure; any thread.
 #pragma once
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 
 namespace kr {
 

@@ -19,9 +19,9 @@
 
 #include "kr/app/about_dlg.h"
 #include "kr/app/app_icon.h"
-#include "kr/app/codogram_files.h"
 #include "kr/app/message_sink.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
+#include "kr/server/codogram_files.h"
 
 namespace kr {
 namespace {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "wire/point_texts.h"
+
 namespace kr {
 
 double PolarX(double azimuth, double distance) {
@@ -54,23 +56,21 @@ Echo* FindEchoById(std::vector<Echo>& echoes, uint64_t id) {
 }
 
 bool EchoAgeText(const Echo& e, int slot, std::array<uint8_t, 5>& chars) {
-    chars = {0x62, 0, 0, 0, 0};
     const int age = e.age(slot);
+    EchoAge shown = EchoAge::Young;
     if (e.owner == 0) {
         if (age > 1) return false;
-        chars[1] = 0x0D;
-        return true;
-    }
-    if (age < 4) return true;
-    if (age == 4) {
-        chars[1] = 0x0B;
-    } else if (age <= 6) {
-        chars[1] = 0x13;
+        shown = EchoAge::NoOwner;
+    } else if (age == 4) {
+        shown = EchoAge::Four;
+    } else if (age == 5 || age == 6) {
+        shown = EchoAge::FiveSix;
     } else if (age == 7) {
-        chars[1] = 0x1E;
-    } else {
+        shown = EchoAge::Seven;
+    } else if (age > 7) {
         return false;
     }
+    chars = EchoText(shown);
     return true;
 }
 

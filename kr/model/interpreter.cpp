@@ -1,10 +1,11 @@
 #include "kr/model/interpreter.h"
 
-#include "kr/codogram/fields.h"
 #include "kr/model/config.h"
 #include "kr/model/model.h"
 #include "kr/model/model_hooks.h"
 #include "kr/model/zones.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 
 namespace kr {
 namespace {
@@ -262,9 +263,7 @@ void InterpretCodogram(TickContext& ctx, const Codogram& record) {
         return;
     }
     const bool carried = RunCommand(ctx, cmd);
-    const std::array<uint8_t, 5> text{carried ? kCarriedOut : kRefused, 0, 0, 0, 0};
-    enqueue(ctx, MakePointCodogram(cmd.azimuth, cmd.distance, text, ctx.session.rmNumber, 0, false,
-                                   false, kPolarForm));
+    enqueue(ctx, MakeAnswerCodogram(cmd.azimuth, cmd.distance, carried, ctx.session.rmNumber));
 }
 
 }  // namespace kr

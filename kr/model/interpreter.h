@@ -3,13 +3,10 @@
 // takes editMutex for a whole command, then the queue, Targets and Echoes mutexes as needed.
 #pragma once
 
-#include "kr/codogram/rm_codograms.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
+#include "wire/rm_codograms.h"
 
 namespace kr {
-
-inline constexpr uint8_t kCarriedOut = 0x17;
-inline constexpr uint8_t kRefused = 0x0A;
 
 // Applies a settings codogram to the session: fields, angle offset, the mode 3/4 answer, the
 // SYNC line, the RM's `reported` bits cleared, then target maintenance.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "kr/codogram/fields.h"
 #include "kr/model/config.h"
 #include "kr/model/model_hooks.h"
 #include "kr/model/zones.h"
+#include "wire/fields.h"
 
 namespace kr {
 
@@ -17,9 +17,9 @@ int64_t ModelState::nowSeconds() const {
     return duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::shared_ptr<ModelState> MakeModelState() {
-    return std::make_shared<ModelState>();
-}
+// Defined here, where ModelState is complete, so that the shared state needs no hook up
+// into the model.
+ServerState::ServerState() : model(std::make_shared<ModelState>()) {}
 
 uint32_t ReportBit(int rm) {
     return rm >= 0 && rm < 32 ? (1u << rm) : 0u;
@@ -50,8 +50,8 @@ void markDeleted(Target& t) {
     reset.number = t.number;
     reset.owner = t.owner;
     reset.updated = t.updated;
-    reset.distance = Target::kDeletedDistance;
-    reset.azimuth = Target::kDeletedAzimuth;
+    reset.distance = kDeletedDistance;
+    reset.azimuth = kDeletedAzimuth;
     t = reset;
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "kr/model/model_state.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
 
 namespace kr {
 

@@ -6,11 +6,9 @@
 #include <array>
 #include <memory>
 
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
 
 namespace kr {
-
-std::shared_ptr<ModelState> MakeModelState();
 
 // Interprets one record received from the session's RM (settings, commands); others dropped.
 void InterpretCodogram(TickContext& ctx, const Codogram& record);

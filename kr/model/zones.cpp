@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kr/codogram/fields.h"
+#include "wire/fields.h"
 
 namespace kr {
 

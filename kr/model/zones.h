@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "kr/codogram/codogram.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
+#include "wire/codogram.h"
 
 namespace kr {
 

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "kr/net/session_limits.h"
+#include "wire/session_limits.h"
 
 namespace kr {
 

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "kr/model/server_state.h"
 #include "kr/net/admission.h"
-#include "kr/net/session_limits.h"
-#include "kr/server_state.h"
+#include "wire/session_limits.h"
 
 class QTcpServer;
 class QThread;

@@ -4,7 +4,7 @@
 
 #include "kr/model/config.h"
 #include "kr/model/model_hooks.h"
-#include "kr/net/tick_texts.h"
+#include "wire/tick_texts.h"
 
 namespace kr {
 namespace {

@@ -14,9 +14,9 @@
 #include <memory>
 #include <mutex>
 
-#include "kr/net/block_framer.h"
-#include "kr/net/session_limits.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
+#include "wire/block_framer.h"
+#include "wire/session_limits.h"
 
 namespace kr {
 

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kr/net/block_framer.h"
 #include "kr/net/rm_session.h"
 #include "kr/net/stream_socket.h"
 #include "kr/net/sys_channel.h"
+#include "wire/block_framer.h"
 
 namespace kr {
 namespace {

@@ -8,8 +8,8 @@
 #include <QThread>
 #include <functional>
 
-#include "kr/net/session_limits.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
+#include "wire/session_limits.h"
 
 namespace kr {
 

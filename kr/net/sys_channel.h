@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "kr/net/station_table.h"
+#include "kr/model/station_table.h"
 
 namespace kr {
 

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "kr/codogram/rm_codograms.h"
+#include "wire/rm_codograms.h"
 
 class QComboBox;
 class QSpinBox;

@@ -9,9 +9,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "kr/codogram/fields.h"
 #include "rm/scope/control_panel.h"
 #include "rm/scope/scope_view.h"
+#include "wire/fields.h"
 
 namespace rm {
 namespace {

@@ -3,7 +3,7 @@
 // number, KR's running time, the connected RMs, the last SYNC line, the last answer). It
 // reconnects by itself after KR goes away, with a pause that grows to a cap, and sends its
 // settings again on every registration. Every operator action is built by KR's command
-// builder (kr/codogram/command_builder.h), the one rm-sim uses. Main thread only.
+// builder (rm/command_builder.h), the one rm-sim uses. Main thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "kr/codogram/command_builder.h"
+#include "rm/command_builder.h"
 #include "rm/rm_connection.h"
 #include "rm/scene.h"
 #include "rm/scope/target_dialog.h"

@@ -1,7 +1,7 @@
-// The headless program: it serves, writes socket errors to stderr, refuses a port already
-// taken with status 1, ends with status 0 on SIGTERM, closing kr_sys.log, and refuses
-// malformed --listen and --allow with status 2. Skipped when the kr executable has not been
-// built (the ThreadSanitizer build makes only the tests).
+// The headless programs, kr --headless and kr-server (which accepts --headless): each serves,
+// writes socket errors to stderr, refuses a port already taken with status 1, ends with
+// status 0 on SIGTERM, closing kr_sys.log, and refuses malformed --listen and --allow with
+// status 2. Skipped when the executable has not been built.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -18,18 +18,21 @@
 
 namespace {
 
-// The staged kr: under KR1_STAGE_DIR when set, else beside the tests' build folder.
-QString KrProgram() {
+// The staged program (kr or kr-server): under KR1_STAGE_DIR when set, else beside the
+// tests' build folder.
+QString KrProgram(const char* name) {
     QString stage = qEnvironmentVariable("KR1_STAGE_DIR");
     if (stage.isEmpty())
         stage = QCoreApplication::applicationDirPath() + QStringLiteral("/../stage");
-    const QString program = stage + QStringLiteral("/kr/kr");
+    const QString program = stage + QStringLiteral("/kr/") + QLatin1String(name);
     return QFileInfo(program).isExecutable() ? program : QString();
 }
 
-TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
-    const QString program = KrProgram();
-    if (program.isEmpty()) GTEST_SKIP() << "kr is not built";
+class HeadlessTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
+    const QString program = KrProgram(GetParam());
+    if (program.isEmpty()) GTEST_SKIP() << GetParam() << " is not built";
     QTemporaryDir dir;
     QProcess kr;
     quint16 port = 0;
@@ -94,17 +97,17 @@ TEST(HeadlessTest, ServesRefusesATakenPortAndStopsOnSigterm) {
     EXPECT_TRUE(journal.readAll().endsWith("~~~~CSysSocket\r\n"));  // the listener went away
 }
 
-TEST(HeadlessTest, MalformedListenOrAllowIsAUsageError) {
-    const QString program = KrProgram();
-    if (program.isEmpty()) GTEST_SKIP() << "kr is not built";
+TEST_P(HeadlessTest, MalformedListenOrAllowIsAUsageError) {
+    const QString program = KrProgram(GetParam());
+    if (program.isEmpty()) GTEST_SKIP() << GetParam() << " is not built";
     const struct {
         QStringList arguments;
         const char* says;
     } cases[] = {
-        {{"--allow", "10.0.0.0/33"}, "kr: --allow: '10.0.0.0/33': the prefix length"},
+        {{"--allow", "10.0.0.0/33"}, "--allow: '10.0.0.0/33': the prefix length"},
         {{"--allow", "127.0.0.1/32", "--allow", "10.1.2.3/8"}, "did you mean 10.0.0.0/8?"},
         {{"--allow", "127.0.0.1,"}, "empty network"},
-        {{"--listen", "127.0.0.1", "--listen", "localhost"}, "kr: --listen: 'localhost' is not"},
+        {{"--listen", "127.0.0.1", "--listen", "localhost"}, "--listen: 'localhost' is not"},
         {{"--listen"}, "Missing value after '--listen'"},
     };
     for (const auto& c : cases) {
@@ -114,6 +117,7 @@ TEST(HeadlessTest, MalformedListenOrAllowIsAUsageError) {
         const QByteArray err = kr.readAllStandardError();
         EXPECT_EQ(kr.exitCode(), 2) << err.constData();
         EXPECT_TRUE(err.contains(c.says)) << err.constData();
+        EXPECT_TRUE(err.startsWith(QByteArray(GetParam()) + ": ")) << err.constData();
         EXPECT_FALSE(err.contains("listening")) << err.constData();
     }
     QProcess help;
@@ -123,5 +127,10 @@ TEST(HeadlessTest, MalformedListenOrAllowIsAUsageError) {
     EXPECT_TRUE(text.contains("--listen <ADDRESS>")) << text.constData();
     EXPECT_TRUE(text.contains("--allow <NETWORKS>")) << text.constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, HeadlessTest, ::testing::Values("kr", "kr-server"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "kr" ? "Kr" : "KrServer";
+                         });
 
 }  // namespace

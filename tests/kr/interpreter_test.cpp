@@ -5,10 +5,11 @@
 #include <random>
 #include <thread>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/codogram/fields.h"
 #include "kr/model/zones.h"
 #include "model_fixture.h"
+#include "rm/command_builder.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 
 namespace kr {
 namespace {

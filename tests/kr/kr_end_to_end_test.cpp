@@ -10,15 +10,15 @@
 #include <functional>
 #include <set>
 
-#include "kr/codogram/fields.h"
-#include "kr/model/interpreter.h"
 #include "kr/model/model.h"
 #include "kr/net/kr_server.h"
-#include "kr/net/protocol.h"
 #include "model_fixture.h"
 #include "rm/codogram_args.h"
 #include "rm/decoder.h"
 #include "rm/rm_client.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
+#include "wire/protocol.h"
 
 namespace kr {
 namespace {

@@ -10,14 +10,14 @@
 #include <atomic>
 #include <memory>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/codogram/fields.h"
-#include "kr/model/interpreter.h"
 #include "kr/net/kr_server.h"
+#include "rm/command_builder.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/load_run.h"
 #include "tools/kr_load/server_probe.h"
 #include "tools/kr_load/tick_stats.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
 
 namespace krload {
 namespace {

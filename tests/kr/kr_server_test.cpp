@@ -14,9 +14,9 @@
 #include <QTest>
 #include <mutex>
 
-#include "kr/net/protocol.h"
 #include "rm/rm_client.h"
 #include "tools/kr_load/source_address.h"
+#include "wire/protocol.h"
 
 namespace kr {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/files.h"
 #include "kr/model/model.h"
 #include "kr/model/model_hooks.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
 
 namespace kr::test {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "kr/codogram/fields.h"
 #include "kr/model/config.h"
 #include "kr/model/zones.h"
 #include "model_fixture.h"
+#include "wire/fields.h"
 
 namespace kr {
 namespace {

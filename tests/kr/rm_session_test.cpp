@@ -6,11 +6,12 @@
 
 #include <QThread>
 
-#include "kr/codogram/fields.h"
 #include "kr/model/interpreter.h"
-#include "kr/net/protocol.h"
 #include "model_fixture.h"
 #include "rm/codogram_args.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
+#include "wire/protocol.h"
 
 namespace kr {
 namespace {

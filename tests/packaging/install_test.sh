@@ -11,21 +11,22 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/kr1-trainer bin/kr bin/rm-sim bin/kr-load \
+for f in bin/kr1-trainer bin/kr bin/kr-server bin/rm-sim bin/kr-load bin/rm-scope \
          share/kr1-trainer/Img/Photo/lamp_A.bmp share/kr1-trainer/help/UAS_CHECK.txt \
          share/kr1-trainer/Print/ReadFrom.txt share/kr1-trainer/Recycling/UUV2.txt \
          share/kr1-trainer/ReadWrite share/kr1-server/map.dat share/kr1-server/config/zon-k.txt \
          share/applications/kr1-trainer.desktop share/applications/kr1-server.desktop \
          share/icons/hicolor/16x16/apps/kr1-trainer.png share/icons/hicolor/256x256/apps/kr1-server.png \
          share/icons/hicolor/scalable/apps/kr1-trainer.svg share/man/man1/kr1-trainer.1.gz \
-         share/man/man1/kr.1.gz share/doc/kr1-server/copyright etc/default/kr1-server \
+         share/man/man1/kr.1.gz share/man/man1/kr-server.1.gz share/doc/kr1-server/copyright \
+         share/doc/kr1-desktop/copyright etc/default/kr1-server \
          lib/systemd/system/kr1-server.service; do
     [ -e "$prefix/$f" ] || fail "missing $f"
 done
 find "$prefix" -name .keep | grep -q . && fail "placeholder files installed"
 unit=$prefix/lib/systemd/system/kr1-server.service
-grep -qx "ExecStart=$prefix/bin/kr --headless --port \${KR_PORT} \$KR_OPTIONS" "$unit" ||
-    fail "unit does not run $prefix/bin/kr: $(grep ExecStart "$unit")"
+grep -qx "ExecStart=$prefix/bin/kr-server --port \${KR_PORT} \$KR_OPTIONS" "$unit" ||
+    fail "unit does not run $prefix/bin/kr-server: $(grep ExecStart "$unit")"
 grep -qx "EnvironmentFile=-$prefix/etc/default/kr1-server" "$unit" || fail "unit's settings path"
 
 before=$(find "$prefix" -printf '%p %s %T@\n' | sort)
@@ -37,6 +38,8 @@ cmp -s "$HOME/.local/share/kr1-trainer/Recycling/UUV2.txt" \
     "$prefix/share/kr1-trainer/Recycling/UUV2.txt" || fail "outcome file not copied"
 "$prefix/bin/kr" --headless --port 0 2>/dev/null && fail "kr accepted port 0"
 [ -e "$HOME/.local/share/kr1-server/map.dat" ] && fail "kr prepared its folder before checking options"
+"$prefix/bin/kr-server" --port 0 2>/dev/null && fail "kr-server accepted port 0"
+[ -e "$HOME/.local/share/kr1-server/map.dat" ] && fail "kr-server prepared its folder before checking options"
 XDG_DATA_HOME=$work/taken
 touch "$XDG_DATA_HOME"
 export XDG_DATA_HOME

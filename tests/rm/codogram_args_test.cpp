@@ -2,14 +2,14 @@
 // and what KR's own builders make reads back as the operator expects.
 #include <gtest/gtest.h>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/codogram/fields.h"
-#include "kr/model/target.h"
 #include "kr/model/zones.h"
-#include "kr/net/protocol.h"
-#include "kr/net/tick_texts.h"
 #include "rm/codogram_args.h"
+#include "rm/command_builder.h"
 #include "rm/decoder.h"
+#include "wire/fields.h"
+#include "wire/fields.h"
+#include "wire/protocol.h"
+#include "wire/tick_texts.h"
 
 namespace rm {
 namespace {
@@ -145,7 +145,7 @@ TEST(DecoderTest, AnswersEchoesAndTargetsAreRecognised) {
               "line (kind 5): start az 219.3, d 1421.2, heading 218.2, length 54.3, type 2, "
               "lighting 1");
 
-    kr::Target t;
+    kr::TargetFields t;
     t.number = 12;
     t.azimuth = 45;
     t.distance = 250.4;
@@ -156,8 +156,8 @@ TEST(DecoderTest, AnswersEchoesAndTargetsAreRecognised) {
               "target, new position (kind 6): target 12 at az 45.0, d 250.4, marked, speed "
               "class 3.2, kind code 5");
     t.marked = false;
-    t.azimuth = kr::Target::kDeletedAzimuth;
-    t.distance = kr::Target::kDeletedDistance;
+    t.azimuth = kr::kDeletedAzimuth;
+    t.distance = kr::kDeletedDistance;
     EXPECT_EQ(DescribeCodogram(kr::MakeTargetCodogram(t, 1, false)),
               "target (kind 7): target 12 deleted (marker at az 13.0, d 666.0)");
 

@@ -7,8 +7,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "kr/net/protocol.h"
 #include "rm/rm_connection.h"
+#include "wire/protocol.h"
 
 namespace rm {
 namespace {

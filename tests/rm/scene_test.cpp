@@ -3,14 +3,14 @@
 // pattern replace their predecessors, and the lists stay capped.
 #include <gtest/gtest.h>
 
-#include "kr/codogram/fields.h"
 #include "kr/model/echo.h"
-#include "kr/model/interpreter.h"
-#include "kr/model/target.h"
 #include "kr/model/zones.h"
-#include "kr/net/protocol.h"
-#include "kr/net/tick_texts.h"
 #include "rm/scene.h"
+#include "wire/fields.h"
+#include "wire/fields.h"
+#include "wire/point_texts.h"
+#include "wire/protocol.h"
+#include "wire/tick_texts.h"
 
 namespace rm {
 namespace {
@@ -24,7 +24,7 @@ kr::Codogram Echo(double az, double d, std::array<uint8_t, 5> chars = {0x62}) {
 }
 
 kr::Codogram TargetAt(int number, double az, double d) {
-    kr::Target t;
+    kr::TargetFields t;
     t.number = number;
     t.azimuth = az;
     t.distance = d;
@@ -116,10 +116,10 @@ TEST(SceneTest, TargetsMoveKeepATrackAndGoWithTheDeletionMarker) {
     EXPECT_NEAR(five.track[0].x, 1000, 1e-9);
     EXPECT_NEAR(scene.targets().at(7).at.y, -300, 0.1);
 
-    kr::Target marker;
+    kr::TargetFields marker;
     marker.number = 5;
-    marker.azimuth = kr::Target::kDeletedAzimuth;
-    marker.distance = kr::Target::kDeletedDistance;
+    marker.azimuth = kr::kDeletedAzimuth;
+    marker.distance = kr::kDeletedDistance;
     EXPECT_EQ(scene.apply(Block(kr::MakeTargetCodogram(marker, 1, true)), 2000),
               Scene::kTargetsChanged);
     EXPECT_EQ(scene.targets().count(5), 0u);

@@ -9,13 +9,13 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "kr/codogram/fields.h"
 #include "kr/model/model.h"
-#include "kr/net/kr_server.h"
 #include "kr/model_fixture.h"
+#include "kr/net/kr_server.h"
 #include "rm/scope/control_panel.h"
 #include "rm/scope/scope_view.h"
 #include "rm/scope/scope_window.h"
+#include "wire/fields.h"
 
 namespace rm {
 namespace {

@@ -9,9 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "kr/codogram/fields.h"
-#include "kr/model/target.h"
-#include "kr/net/protocol.h"
+#include "wire/fields.h"
+#include "wire/protocol.h"
 
 namespace rm {
 namespace {
@@ -69,7 +68,7 @@ TEST_F(ScopeViewTest, TargetMapLineEchoAndSweepAreDrawnWhereTheSceneHasThem) {
     view_.setRange(1000);
     apply(kr::MakeLineCodogram(270, 500, 0, 400, 1, 0, true, kr::kPolarForm));  // west, north
     apply(kr::MakeMarkerCodogram(kr::kEndOfCycle, 1));
-    kr::Target t;
+    kr::TargetFields t;
     t.number = 9;
     t.azimuth = 135;
     t.distance = 600;

@@ -4,9 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "trainer/app.h"
-#include "trainer/console/console_panel.h"
-#include "trainer/console/main_form.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/panel/console_panel.h"
+#include "trainer/windows/main_form.h"
 #include "trainer/trainer_fixture.h"
 #include "trainer/windows/check_menu_form.h"
 #include "trainer/windows/help_windows.h"

@@ -1,16 +1,14 @@
 #include "tools/kr_load/answer_check.h"
 
-#include "kr/codogram/fields.h"
-#include "kr/codogram/rm_codograms.h"
-#include "kr/model/interpreter.h"
+#include "wire/point_texts.h"
+#include "wire/rm_codograms.h"
 
 namespace krload {
 
 kr::Codogram ExpectedCommandAnswer(const kr::Codogram& command, bool carriedOut, int rm) {
     const kr::CommandFields f = kr::DecodeCommand(command);
     if (f.mode == 3 || f.mode == 4) return kr::EncodeCommand(f);
-    const std::array<uint8_t, 5> text{carriedOut ? kr::kCarriedOut : kr::kRefused, 0, 0, 0, 0};
-    return kr::MakePointCodogram(f.azimuth, f.distance, text, rm, 0, false, false, kr::kPolarForm);
+    return kr::MakeAnswerCodogram(f.azimuth, f.distance, carriedOut, rm);
 }
 
 std::optional<kr::Codogram> ExpectedSettingsAnswer(const kr::Codogram& settings) {
@@ -22,10 +20,7 @@ std::optional<kr::Codogram> ExpectedSettingsAnswer(const kr::Codogram& settings)
 bool IsAnswerShaped(const kr::Codogram& c) {
     const int kind = kr::GetKind(c);
     if (kind == kr::kSettings || kind == kr::kCommand) return true;
-    if (kind != kr::kPoint) return false;
-    const auto chars = kr::ReadPointChars(c);
-    return (chars[0] == kr::kCarriedOut || chars[0] == kr::kRefused) && chars[1] == 0 &&
-           chars[2] == 0 && chars[3] == 0 && chars[4] == 0;
+    return kr::AnswerOf(c).has_value();
 }
 
 bool SameBits(const kr::Codogram& a, const kr::Codogram& b) {

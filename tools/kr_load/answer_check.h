@@ -1,15 +1,16 @@
 // What a well-behaved RM expects back for what it sends, and the bookkeeping of answers that
 // came, came wrong or never came. Commands in modes 0 and 1 are answered with a point
-// codogram at the command's position carrying 0x17 (carried out) or 0x0A (refused); in modes
-// 3 and 4 commands and settings come back rebuilt from their decoded fields; every settings
-// codogram is answered with a SYNC line. Pure; one checker per RM.
+// codogram at the command's position carrying the answer character (carried out or refused,
+// wire/point_texts.h); in modes 3 and 4 commands and settings come back rebuilt from their
+// decoded fields; every settings codogram is answered with a SYNC line. Pure; one checker
+// per RM.
 #pragma once
 
 #include <QByteArray>
 #include <deque>
 #include <optional>
 
-#include "kr/codogram/codogram.h"
+#include "wire/codogram.h"
 
 namespace krload {
 
@@ -18,7 +19,7 @@ kr::Codogram ExpectedCommandAnswer(const kr::Codogram& command, bool carriedOut,
 // The codogram KR answers `settings` with; none outside modes 3 and 4.
 std::optional<kr::Codogram> ExpectedSettingsAnswer(const kr::Codogram& settings);
 // A received codogram that can only be an answer: a settings or command codogram, or a point
-// whose characters are 0x17 or 0x0A followed by zeros.
+// whose text is one answer character.
 bool IsAnswerShaped(const kr::Codogram& c);
 // Two codograms carry the same bits (the tag does not travel).
 bool SameBits(const kr::Codogram& a, const kr::Codogram& b);

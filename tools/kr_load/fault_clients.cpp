@@ -3,10 +3,10 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/net/protocol.h"
+#include "rm/command_builder.h"
 #include "tools/kr_load/answer_check.h"
 #include "tools/kr_load/source_address.h"
+#include "wire/protocol.h"
 
 namespace krload {
 namespace {
@@ -115,7 +115,6 @@ void FaultClient::end(bool passed) {
     if (finished_) return;
     finished_ = true;
     passed_ = passed;
-    endMs_ = NowMs();
     limit_.stop();
     socket_.abort();
     Q_EMIT finished();

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "kr/net/block_framer.h"
 #include "tools/kr_load/traffic.h"
+#include "wire/block_framer.h"
 
 namespace krload {
 
@@ -26,12 +26,10 @@ public:
     // The run is over: a client still within its time limit ends unjudged.
     void stop();
 
-    bool isFinished() const { return finished_; }
     bool passed() const { return passed_; }
     bool failed() const { return finished_ && !passed_ && !unfinished_; }
     bool unfinished() const { return unfinished_; }
     bool closedByServer() const { return closedByServer_; }
-    qint64 lifetimeMs() const { return endMs_ - startMs_; }
 
 Q_SIGNALS:
     void finished();
@@ -66,7 +64,6 @@ private:
     bool unfinished_ = false;
     bool closedByServer_ = false;
     qint64 startMs_ = 0;
-    qint64 endMs_ = 0;
 };
 
 // Connects and drops: variant 0 drops an RM connection at once, 1 reads the hello and

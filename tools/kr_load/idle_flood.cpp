@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "kr/net/protocol.h"
 #include "tools/kr_load/source_address.h"
 #include "tools/kr_load/tick_stats.h"
+#include "wire/protocol.h"
 
 namespace krload {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tools/kr_load/fault_clients.h"
-#include "tools/kr_load/load_run.h"
+#include "tools/kr_load/scenario_result.h"
 #include "tools/kr_load/traffic.h"
 
 namespace krload {

@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "kr/net/protocol.h"
 #include "tools/kr_load/fault_clients.h"
 #include "tools/kr_load/idle_flood.h"
 #include "tools/kr_load/well_behaved_rm.h"
+#include "wire/protocol.h"
 
 namespace krload {
 namespace {

@@ -12,11 +12,12 @@
 #include <optional>
 #include <vector>
 
-#include "kr/net/session_limits.h"
 #include "tools/kr_load/answer_check.h"
+#include "tools/kr_load/scenario_result.h"
 #include "tools/kr_load/server_probe.h"
 #include "tools/kr_load/tick_stats.h"
 #include "tools/kr_load/traffic.h"
+#include "wire/session_limits.h"
 
 namespace krload {
 
@@ -46,15 +47,6 @@ struct LoadOptions {
     int helloTimeoutMs = kr::SessionLimits{}.helloTimeoutMs;  // the server's
     int maxPendingIncoming = 4096;  // the server's per-tick bound; the flood ends above it
     qint64 answerTimeoutMs = 5000;
-};
-
-struct ScenarioResult {
-    QString name;
-    int clients = 0;
-    int passed = 0;
-    int closedByServer = 0;
-    int unfinished = 0;  // still within their time limit when the run ended
-    QString note;
 };
 
 struct RmResult {

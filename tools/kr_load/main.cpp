@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "kr/net/session_limits.h"
 #include "tools/kr_load/load_run.h"
 #include "tools/kr_load/server_process.h"
+#include "wire/session_limits.h"
 
 namespace {
 

@@ -17,14 +17,10 @@ ServerProcess::~ServerProcess() {
     stop();
 }
 
-// The server logs every connection; the log is read as it comes so that the pipe never fills.
+// The server logs every connection; the log is read as it comes (and dropped) so that the
+// pipe never fills.
 void ServerProcess::readLog() {
-    partial_ += process_->readAllStandardError();
-    qsizetype end;
-    while ((end = partial_.indexOf('\n')) >= 0) {
-        if (partial_.left(end).contains(" error: ")) ++errorLines_;
-        partial_.remove(0, end + 1);
-    }
+    process_->readAllStandardError();
 }
 
 bool ServerProcess::start(const QString& program, const QString& workDir, QString* error) {

@@ -20,16 +20,12 @@ public:
     quint16 port() const { return port_; }
     qint64 pid() const { return process_ ? process_->processId() : 0; }
     bool running() const { return process_ && process_->state() == QProcess::Running; }
-    // Error lines the server logged so far.
-    int errorLines() const { return errorLines_; }
 
 private:
     void readLog();
 
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
-    int errorLines_ = 0;
-    QByteArray partial_;
 };
 
 }  // namespace krload

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "kr/codogram/command_builder.h"
-#include "kr/net/protocol.h"
+#include "rm/command_builder.h"
+#include "wire/protocol.h"
 
 namespace krload {
 namespace {

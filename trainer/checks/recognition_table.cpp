@@ -134,9 +134,6 @@ static_assert(TableWellFormed(), "recognition table: code word, row number or pa
 const std::array<RecognitionRow, kRecognitionRows>& RecognitionTable() {
     return kTable;
 }
-const std::array<LampPattern, kLampPatterns>& LampPatternTable() {
-    return kPatterns;
-}
 
 std::span<const RoadCondition> RoadConditions(const RecognitionRow& row) {
     switch (row.group) {

@@ -111,8 +111,6 @@ inline constexpr std::array<std::string_view, 5> kRow3Settings{"0101", "0111", "
 
 // The 28 rows in evaluation order (row n at index n - 1).
 const std::array<RecognitionRow, kRecognitionRows>& RecognitionTable();
-// The 13 patterns (pattern n at index n - 1).
-const std::array<LampPattern, kLampPatterns>& LampPatternTable();
 
 // Row n (1..28); throws std::out_of_range otherwise.
 const RecognitionRow& RecognitionRowAt(int row);

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "trainer/app.h"
-#include "trainer/console/main_form.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/windows/main_form.h"
 #include "trainer/ui/error_reporter.h"
 #include "trainer/windows/help_windows.h"
 #include "trainer/windows/window_fonts.h"

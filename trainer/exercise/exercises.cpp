@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "common/files.h"
-#include "trainer/windows/check_menu_form.h"
+#include "trainer/checks/check_menus.h"
 
 namespace trainer::exercise {
 namespace {

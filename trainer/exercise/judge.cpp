@@ -6,7 +6,7 @@
 #include "trainer/checks/recognition_table.h"
 #include "trainer/checks/recognizer.h"
 #include "trainer/checks/register_files.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 
 namespace trainer::exercise {
 namespace {
@@ -210,6 +210,17 @@ bool setsUp(const Exercise& e, const QList<int>& rows, const ConsoleState& s) {
 }
 
 }  // namespace
+
+QList<int> SwitchesToFlip(const Exercise& e, const ConsoleState& s) {
+    const CodeWord word = codeWordOf(e);
+    const RecognitionRow& row = RecognitionRowAt(e.rows.last());
+    const uint32_t dialled = SwitchBits(s);
+    uint32_t flip = ((dialled ^ word.value) & word.mask) | (dialled & row.faultSwitches);
+    if (!ConditionHolds(Condition::SwitchSetting, s, row) && row.rule == SwitchRule::OzuVariant) {
+        flip |= 1u << 7;  // variant 1 from 0, variant 2 from 3
+    }
+    return raisedOf(flip);
+}
 
 QString Finding::message() const {
     QString t = text(mistake);

@@ -47,6 +47,10 @@ QString Hint(const Task& task, const ConsoleState& now, const QList<Action>& bef
 // The exercise whose check the rows make (the deciding row last), or nullptr.
 const Exercise* ExerciseRecognised(const QList<int>& rows, const ConsoleState& s);
 
+// The bit switches to flip for the check's code word: the ones to raise and to lower, the
+// fault switches raised, a memory test's variant switch when the variant is not accepted.
+QList<int> SwitchesToFlip(const Exercise& e, const ConsoleState& s);
+
 // "12" for OR cell 12.
 QString CellText(int cell);
 

@@ -1,6 +1,6 @@
 #include "trainer/exercise/recorder.h"
 
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 #include "trainer/exercise/texts.h"
 
 namespace trainer::exercise {

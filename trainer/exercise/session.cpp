@@ -1,6 +1,6 @@
 #include "trainer/exercise/session.h"
 
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 
 namespace trainer::exercise {
 

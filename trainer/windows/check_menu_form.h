@@ -6,44 +6,15 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include "trainer/checks/check_menus.h"
 #include "trainer/ui/widgets.h"
 
 namespace trainer {
-
-// One row of the window table.
-struct CheckMenuWindowSpec {
-    const char* name;
-    int level;
-    const char* openedBy;  // the window whose item opens it (the console for Help_main)
-    QPoint offset;         // from Main_form's top-left corner, in screen pixels
-    QSize clientSize;
-    const char* backgroundControl;
-    QSize backgroundSize;  // the control; the picture keeps its own size, clipped to it
-    QSize stripSize;
-    QList<int> stripTops;
-    int shortStripItem = 0;  // the one item whose strip is a pixel lower (0: none)
-};
-
-// One row of the item table. `target` is a window name (sub-menu item) or a help file.
-struct CheckMenuItemSpec {
-    const char* window;
-    int k;
-    const char* caption;
-    const char* target;
-    const char* highlight;
-    int captionTop = -1;  // -1: the usual 24·(k−1) + 6
-};
-
-const QList<CheckMenuWindowSpec>& checkMenuWindows();
-const QList<CheckMenuItemSpec>& checkMenuItems();
-// The help files of all leaf items, in table order.
-QStringList checkMenuHelpFiles();
 
 // The most items a check-selection window has (Help_main's eight).
 constexpr int kMaxCheckMenuItems = 8;
@@ -51,7 +22,7 @@ constexpr int kMaxCheckMenuItems = 8;
 class CheckMenuForm : public Form {
     Q_OBJECT
 public:
-    // The window of the table row `name`; the per-window classes below name it.
+    // The window of the window table's row `name`; the per-window classes below name it.
     explicit CheckMenuForm(const QString& name);
 
     // Places the window beside Main_form, shows it and enables it. The highlight stays.
@@ -59,9 +30,6 @@ public:
 
     const CheckMenuWindowSpec& layout() const { return *layout_; }
     int itemCount() const { return int(items_.size()); }
-    // The window names this window's sub-menu items keep to one open at a time (the levels
-    // below it), empty when it has no sub-menu items.
-    QStringList subMenuSet() const { return subMenuSet_; }
 
     // item_k_fonMouseMove: highlights item k; a sub-menu item first opens its window.
     // Throws common::FileError when the highlight picture cannot be loaded (the rest of the
@@ -100,6 +68,7 @@ private:
 
     const CheckMenuWindowSpec* layout_;
     QList<Item> items_;
+    // The windows below this one that its sub-menu items keep to one open at a time.
     QStringList subMenuSet_;
     int highlighted_ = 0;
 };
@@ -160,5 +129,9 @@ class Tusdk_check_form : public CheckMenuForm {
 public:
     Tusdk_check_form() : CheckMenuForm(QStringLiteral("usdk_check_form")) {}
 };
+
+// A new window of the class of the window named `name` (one of the eleven); throws
+// std::invalid_argument for any other name.
+CheckMenuForm* NewCheckMenu(const QString& name);
 
 }  // namespace trainer

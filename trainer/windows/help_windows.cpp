@@ -5,10 +5,8 @@
 
 #include "common/cp1251.h"
 #include "common/files.h"
-#include "trainer/app.h"
-#include "trainer/console/main_form.h"
 #include "trainer/data/artwork/artwork.h"
-#include "trainer/windows/check_menu_form.h"
+#include "trainer/ui/window_lookup.h"
 #include "trainer/windows/window_fonts.h"
 
 namespace trainer {
@@ -28,7 +26,7 @@ constexpr const char* kHideOrder[] = {
 };
 
 void enableMainForm() {
-    if (TMain_form* main = Windows().Main_form) main->setEnabled(true);
+    if (QWidget* console = TopLevelWindow(QStringLiteral("Main_form"))) console->setEnabled(true);
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ THELP_Message_form::THELP_Message_form()
 
 void THELP_Message_form::ShowHelp(const QString& fileName) {
     for (const char* name : kHideOrder) {
-        if (CheckMenuForm* menu = Windows().checkMenu(QString::fromLatin1(name))) menu->hide();
+        if (QWidget* menu = TopLevelWindow(QString::fromLatin1(name))) menu->hide();
     }
     move(kPlace);
     DragAnchor.clear();

@@ -6,8 +6,7 @@
 
 #include "common/cp1251.h"
 #include "common/files.h"
-#include "trainer/app.h"
-#include "trainer/console/main_form.h"
+#include "trainer/ui/window_lookup.h"
 #include "trainer/data/artwork/artwork.h"
 
 namespace trainer {
@@ -218,7 +217,7 @@ void TPrint_form::Timer1Timer() {
 }
 
 void TPrint_form::Image1Click() {
-    if (TMain_form* main = Windows().Main_form) main->setEnabled(true);
+    if (QWidget* console = TopLevelWindow(QStringLiteral("Main_form"))) console->setEnabled(true);
     hide();
 }
 

@@ -14,7 +14,7 @@
 #include "common/cp1251.h"
 #include "kr/app/connect_dlg.h"
 #include "kr/app/server_dlg.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
 #include "recording_sink.h"
 
 namespace kr {

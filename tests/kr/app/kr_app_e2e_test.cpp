@@ -8,7 +8,7 @@
 #include "app_test_util.h"
 #include "kr/app/kr_app.h"
 #include "kr/app/server_dlg.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
 #include "recording_sink.h"
 #include "rm/rm_client.h"
 

@@ -11,7 +11,7 @@
 
 #include "app_test_util.h"
 #include "kr/app/server_dlg.h"
-#include "kr/server_state.h"
+#include "kr/model/server_state.h"
 #include "recording_sink.h"
 
 namespace kr {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/cp1251.h"
-#include "kr/app/codogram_files.h"
 #include "kr/app/operator_codograms.h"
+#include "kr/server/codogram_files.h"
 
 namespace kr {
 namespace {

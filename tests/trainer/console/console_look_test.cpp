@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "tests/trainer/menus/menu_test_support.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 #include "trainer/data/artwork/artwork.h"
 
 namespace trainer::test {

@@ -1,4 +1,4 @@
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The console window clicked as a user would: real widgets on the offscreen platform, found
 // by their control names.
-#include "trainer/console/main_form.h"
+#include "trainer/windows/main_form.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "trainer/app.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/panel/console_panel.h"
 #include "trainer/trainer_fixture.h"
 #include "trainer/windows/check_menu_form.h"
 

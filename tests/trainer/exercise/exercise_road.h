@@ -8,7 +8,7 @@
 
 #include "tests/trainer/console/recording_console_view.h"
 #include "trainer/checks/recognition_table.h"
-#include "trainer/console/console_panel.h"
+#include "trainer/panel/console_panel.h"
 #include "trainer/exercise/session.h"
 #include "trainer/ui/error_reporter.h"
 

@@ -9,8 +9,9 @@
 
 #include "common/cp1251.h"
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/app.h"
-#include "trainer/console/main_form.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/windows/main_form.h"
 #include "trainer/exercise/exercise_form.h"
 
 namespace trainer::test {

@@ -7,8 +7,9 @@
 #include <QMouseEvent>
 
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/app.h"
-#include "trainer/console/main_form.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/windows/main_form.h"
 #include "trainer/windows/check_menu_form.h"
 #include "trainer/windows/help_windows.h"
 

@@ -15,8 +15,8 @@
 
 #include "common/cp1251.h"
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/app.h"
-#include "trainer/console/main_form.h"
+#include "trainer/windows/trainer_windows.h"
+#include "trainer/windows/main_form.h"
 #include "trainer/console/print_pattern.h"
 
 namespace trainer {
