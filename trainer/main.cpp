@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
         return 1;
     }
+    bool quitRequested = false;
     if (parser.isSet(kQuitAfter)) {
         bool ok = false;
         const int ms = parser.value(kQuitAfter).toInt(&ok);
@@ -202,7 +203,13 @@ int main(int argc, char** argv) {
                          qPrintable(parser.value(kQuitAfter)));
             return 2;
         }
-        QTimer::singleShot(ms, &app, &QCoreApplication::quit);
+        QTimer::singleShot(ms, &app, [&quitRequested] {
+            // exit() ends every running event loop, a message box's among them (quit() waits
+            // for windows to close), so an unattended run never hangs on a box; the flag
+            // covers a box shown during start-up, before the main loop runs.
+            quitRequested = true;
+            QCoreApplication::exit(0);
+        });
     }
 
     const std::optional<trainer::exercise::Mode> mode =
@@ -240,7 +247,9 @@ int main(int argc, char** argv) {
     if (!plan.tasks.isEmpty()) {
         exercises = trainer::exercise::StartExercises(console, plan.tasks, settings);
     }
-    const int status = app.exec();
+    int status = quitRequested ? 0 : app.exec();
+    // A report that could not be written is a failed run (the reason went to stderr).
+    if (exercises && !exercises->finishReport() && status == 0) status = 1;
     exercises.reset();
     trainer::DestroyWindows();
     return status;

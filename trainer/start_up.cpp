@@ -16,7 +16,7 @@ void CreateWindows(Console& console) {
     w.Main_form = new TMain_form(console);
     w.MesForm = new TMesForm();
     for (const CheckMenuSlot& menu : kCheckMenuSlots) {
-        w.*menu.slot = new CheckMenuForm(QString::fromLatin1(menu.name));
+        w.*menu.slot = NewCheckMenu(QString::fromLatin1(menu.name));
     }
     w.HELP_Message_form = new THELP_Message_form();
     w.Print_form = new TPrint_form();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "common/files.h"
 #include "trainer/windows/trainer_windows.h"
@@ -111,7 +112,7 @@ void TExercise_form::begin(const QString& trainee) {
         writer_ = std::make_unique<ReportWriter>(
             ReserveReport(settings_.reportDir, session_.started(), trainee));
     } catch (const common::FileError& e) {
-        hint_->setText(text(Text::ReportFailed).arg(e.message()));
+        reportFailure(e.message());
     }
     console_.observer = &session_;
     refresh(false);
@@ -357,9 +358,29 @@ QString TExercise_form::summaryText() const {
 
 void TExercise_form::writeReport() {
     if (!writer_) return;
-    writer_->write(session_, this, [this](const QString& message) {
-        hint_->setText(text(Text::ReportFailed).arg(message));
-    });
+    writer_->write(session_, this, [this](const QString& message) { reportFailure(message); });
+}
+
+void TExercise_form::reportFailure(const QString& message) {
+    // The file name is one long word that a word-wrapped label would cut off before the
+    // reason: it may break after each folder separator instead.
+    const QString shown = text(Text::ReportFailed).arg(message);
+    hint_->setText(QString(shown).replace(u'/', QStringLiteral("/\u200B")));
+    hint_->setToolTip(shown);
+    // An unattended run has no one reading the window; once per distinct failure.
+    if (!reportFailed_ || message != lastReportFailure_) {
+        std::fprintf(stderr, "trainer: %s\n", qPrintable(shown));
+    }
+    reportFailed_ = true;
+    lastReportFailure_ = message;
+}
+
+bool TExercise_form::finishReport() {
+    writeReport();
+    if (writer_) writer_->waitForDone();
+    // The failure of that last write is queued to this window: deliver it now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    return !reportFailed_;
 }
 
 std::unique_ptr<TExercise_form> StartExercises(Console& console, QList<Task> plan,

@@ -45,6 +45,10 @@ public:
     void flushReport() {
         if (writer_) writer_->waitForDone();
     }
+    // Writes the report as it stands and waits for it (program end). False when this or any
+    // earlier write of the report failed (each failure is shown and written to stderr).
+    bool finishReport();
+    bool reportFailed() const { return reportFailed_; }
 
     void hint_buttonClick();
     void help_buttonClick();
@@ -62,6 +66,7 @@ private:
     QString summaryText() const;
     void writeReport();
     void showMode(Mode mode);
+    void reportFailure(const QString& message);
     // The trainee is known: the run's clock starts, the report's names are reserved and the
     // console is watched from now on.
     void begin(const QString& trainee);
@@ -83,6 +88,8 @@ private:
     int shownTask_ = 0;
     bool giveUpAsked_ = false;
     QPointer<ConsoleMarks> marks_;  // guided exercises: the marks on the console window
+    bool reportFailed_ = false;
+    QString lastReportFailure_;
 };
 
 // Where the console and the exercise window go on a screen's free area: the window to the

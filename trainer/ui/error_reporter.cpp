@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
+#include <memory>
 
 #include "common/files.h"
 
@@ -12,7 +13,8 @@ namespace {
 class MessageBoxReporter : public ErrorReporter {
 public:
     void report(const QString& message) override {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+        const std::unique_ptr<QMessageBox> box = errorBox(message, QApplication::activeWindow());
+        box->exec();
     }
 };
 
@@ -31,6 +33,16 @@ QString runCatching(const std::function<void()>& handler) {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> errorBox(const QString& message, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QApplication::applicationName(),
+                                             QString(), QMessageBox::Ok, parent);
+    // One unbroken line: a plain text that is wider than the box's own limit would be wrapped
+    // at any blank, the system's reason ("Is a directory") split over two lines.
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(message.toHtmlEscaped()));
+    return box;
+}
 
 ErrorReporter& ErrorReporter::current() {
     static MessageBoxReporter boxes;

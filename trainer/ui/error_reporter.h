@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 namespace trainer {
 
@@ -27,6 +31,9 @@ public:
     void report(const QString& message) override { messages.append(message); }
     QStringList messages;
 };
+
+// The message box that shows an error: the whole message on one line.
+std::unique_ptr<QMessageBox> errorBox(const QString& message, QWidget* parent = nullptr);
 
 // Runs one handler. A common::FileError (or any std::exception) ends it at that point; its
 // text is reported. Returns false when the handler failed.

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,7 +15,11 @@
 #include <QTextCursor>
 #include <array>
 #include <cerrno>
+#include <utility>
 #include <vector>
+
+#include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <sys/stat.h>
 
@@ -149,11 +156,73 @@ QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
     return logical;
 }
 
+// What a window shows, one pixel per logical pixel, where a logical pixel keeps what it shows
+// when any screen pixel it covers is not the key colour: the least logical shape that holds
+// every screen pixel that must show.
+QImage shownAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    QImage logical(size, QImage::Format_RGB32);
+    logical.fill(key | 0xff000000u);
+    const int width = rgb.width(), height = rgb.height();
+    const QRgb opaqueKey = key | 0xff000000u;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        auto* target = reinterpret_cast<QRgb*>(
+            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] | 0xff000000u) != opaqueKey)
+                target[std::min(x * size.width() / width, size.width() - 1)] = row[x];
+        }
+    }
+    return logical;
+}
+
+// Cuts an X11 window's shape to a region of screen pixels. Qt takes a window's shape in
+// logical pixels only, which at a scale of 2 cuts round corners in 2-pixel stairs. The shape
+// call is looked up in the X shape library that Qt's own X11 support loads (no link against
+// it). False where the window is not an X11 window or the call is not there.
+bool setScreenPixelShape(QWidget* window, const QRegion& region) {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window->windowHandle() || !window->windowHandle()->handle())
+        return false;
+    using ShapeRectangles = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, uint8_t, uint8_t,
+                                                  xcb_window_t, int16_t, int16_t, uint32_t,
+                                                  const xcb_rectangle_t*);
+    using Flush = int (*)(xcb_connection_t*);
+    static const auto calls = [] {
+        void* shape = ::dlopen("libxcb-shape.so.0", RTLD_LAZY);
+        void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY);
+        return std::pair(
+            shape ? reinterpret_cast<ShapeRectangles>(::dlsym(shape, "xcb_shape_rectangles")) : nullptr,
+            xcb ? reinterpret_cast<Flush>(::dlsym(xcb, "xcb_flush")) : nullptr);
+    }();
+    if (!calls.first || !calls.second) return false;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(region.rectCount()));
+    for (const QRect& r : region) {
+        rects.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    }
+    constexpr uint8_t kSet = 0, kBounding = 0;  // XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING
+    calls.first(x11->connection(), kSet, kBounding, XCB_CLIP_ORDERING_UNSORTED,
+                xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()), rects.data());
+    calls.second(x11->connection());
+    return true;
+}
+
 }  // namespace
 
 void Form::updateShape() {
     if (!key_.isValid()) return;
-    setMask(regionWithout(keyedAtLogicalSize(grab().toImage(), size(), key_.rgb()), key_.rgb()));
+    const QImage shown = grab().toImage();
+    const QRgb key = key_.rgb();
+    if (shown.size() != size() && windowHandle() && windowHandle()->handle() &&
+        qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        // On X11 at a scale: the window's own shape holds every screen pixel that shows (so
+        // all of them are drawn), then the screen's shape is cut from the screen pixels.
+        setMask(regionWithout(shownAtLogicalSize(shown, size(), key), key));
+        if (setScreenPixelShape(this, regionWithout(shown, key))) return;
+    }
+    setMask(regionWithout(keyedAtLogicalSize(shown, size(), key), key));
 }
 
 void Form::changeEvent(QEvent* event) {
@@ -176,131 +245,49 @@ void Form::showEvent(QShowEvent* event) {
 
 namespace {
 
-struct CachedPicture {
-    QString resolved;
-    QByteArray nativePath;
-    qint64 size = -1;
-    qint64 modified = -1;
-    QPixmap pixmap;
-};
-
-// Size and modification time of a file, or false when it is not a regular file (errno then
-// holds the reason).
-bool statFile(const QByteArray& nativePath, qint64& size, qint64& modified) {
+// The resolved name of a picture file, or throws "Cannot open file ..." with the reason why it
+// cannot be opened (missing, a folder, ...).
+QString pictureFile(const QString& path) {
+    const QString resolved = common::resolvePath(path);
     struct stat st;
-    if (::stat(nativePath.constData(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return false;
+    if (::stat(QFile::encodeName(resolved).constData(), &st) != 0) {
+        throw common::cannotOpen(path, errno);
     }
-    size = st.st_size;
-    modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
+    if (!S_ISREG(st.st_mode)) throw common::cannotOpen(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return resolved;
 }
 
-}  // namespace
-
-QPixmap loadBitmap(const QString& path) {
-    // Keyed by the path as the program writes it; the resolved name is remembered, and the
-    // file is stat()ed on every load so that a missing or changed file is noticed at once.
-    static QHash<QString, CachedPicture> cache;
-    CachedPicture& entry = cache[path];
-    qint64 size = 0, modified = 0;
-    if (entry.resolved.isEmpty() || !statFile(entry.nativePath, size, modified)) {
-        entry.resolved = common::resolvePath(path);
-        entry.nativePath = QFile::encodeName(entry.resolved);
-        entry.size = -1;
-        if (!statFile(entry.nativePath, size, modified)) {
-            const int error = errno;
-            entry.resolved.clear();
-            throw common::cannotOpen(path, error);
-        }
-    }
-    if (entry.size == size && entry.modified == modified) return entry.pixmap;
+// The picture in a file, read and decoded now.
+QPixmap decodePicture(const QString& path, const QString& resolved, int scale = 1) {
     QPixmap pixmap;
-    if (!pixmap.load(entry.resolved)) {
-        common::readFileBytes(entry.resolved, false);  // a file that cannot be read says why
+    if (!pixmap.loadFromData(common::readFileBytes(resolved, false))) {
         throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
     }
-    entry.size = size;
-    entry.modified = modified;
-    entry.pixmap = pixmap;
+    pixmap.setDevicePixelRatio(scale);
     return pixmap;
 }
 
-namespace {
-
-// Folder listings of picture folders, to tell whether a sharp variant is installed without a
-// case-insensitive search on every load: a listing is read again when its folder changes.
-struct FolderListing {
-    QByteArray nativePath;
-    qint64 modified = -1;
-    QSet<QString> lowerCaseNames;
-};
-
-// Modification time of a file or folder, -1 when it cannot be stat()ed.
-qint64 modifiedTime(const QByteArray& nativePath) {
-    struct stat st;
-    if (::stat(nativePath.constData(), &st) != 0) return -1;
-    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-bool folderHolds(const QString& folder, const QString& lowerCaseName) {
-    static QHash<QString, FolderListing> listings;
-    FolderListing& listing = listings[folder];
-    if (listing.nativePath.isEmpty() || modifiedTime(listing.nativePath) != listing.modified) {
-        const QString resolved =
-            common::resolvePath(folder.isEmpty() ? QStringLiteral(".") : folder);
-        listing.nativePath = QFile::encodeName(resolved);
-        listing.modified = modifiedTime(listing.nativePath);
-        listing.lowerCaseNames.clear();
-        for (const QString& entry :
-             QDir(resolved).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            listing.lowerCaseNames.insert(entry.toLower());
-        }
-    }
-    return listing.lowerCaseNames.contains(lowerCaseName);
-}
-
-// One sharp variant of a picture path: its file, and the decoded picture with its device
-// pixel ratio set, kept while the file's decoded picture stays the same.
-struct SharpVariant {
-    QString path;
-    QString folder;
-    QString lowerCaseName;
-    qint64 sourceKey = 0;
-    QPixmap pixmap;
-};
-
-SharpVariant& sharpVariant(const QString& path, int scale) {
-    static QHash<QString, std::array<SharpVariant, artwork::kMaxScale + 1>> variants;
-    SharpVariant& variant = variants[path][scale];
-    if (variant.path.isEmpty()) {
-        variant.path = artwork::scaledFileName(path, scale);
-        variant.folder = QString(variant.path).replace(u'\\', u'/');
-        variant.lowerCaseName = variant.folder.section(u'/', -1).toLower();
-        variant.folder.chop(variant.lowerCaseName.size());
-    }
-    return variant;
-}
-
 }  // namespace
 
+// No cache: every load reads and decodes the file as it is now, so a file rewritten in any
+// way (even at the same size within the same second) shows at the next load. The benchmarks
+// put a lamp tick with it at a small share of its period (README, "Benchmarks").
+QPixmap loadBitmap(const QString& path) {
+    const QString resolved = pictureFile(path);
+    return decodePicture(path, resolved);
+}
+
 QPixmap loadBitmap(const QString& path, qreal devicePixelRatio) {
-    const QPixmap plain = loadBitmap(path);
-    for (int scale = artwork::pictureScale(devicePixelRatio); scale > 1; --scale) {
-        SharpVariant& variant = sharpVariant(path, scale);
-        if (!folderHolds(variant.folder, variant.lowerCaseName)) continue;
+    const int wanted = artwork::pictureScale(devicePixelRatio);
+    const QString resolved = pictureFile(path);
+    const QPixmap plain = decodePicture(path, resolved);
+    for (int scale = wanted; scale > 1; --scale) {
+        const QString variantPath = artwork::scaledFileName(path, scale);
         try {
-            const QPixmap source = loadBitmap(variant.path);
-            if (source.cacheKey() != variant.sourceKey) {
-                variant.sourceKey = source.cacheKey();
-                variant.pixmap = source;
-                variant.pixmap.setDevicePixelRatio(scale);
-            }
-            if (variant.pixmap.size() == plain.size() * scale) return variant.pixmap;
+            const QPixmap variant = decodePicture(variantPath, pictureFile(variantPath), scale);
+            if (variant.size() == plain.size() * scale) return variant;
         } catch (const common::FileError&) {
-            // An unreadable variant leaves the plain picture, which did load.
+            // A missing or unreadable variant leaves the plain picture.
         }
     }
     return plain;

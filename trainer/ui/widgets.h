@@ -59,9 +59,10 @@ public:
     void setColourKey(QColor key);
     QColor colourKey() const { return key_; }
     // Recomputes the window's shape from what it shows now (done on every show and when the
-    // window is enabled or disabled, which changes how its pictures are drawn). The shape is
-    // in logical pixels: on a high-density screen a pixel is shown only when none of the
-    // screen pixels it covers has the key colour, so no key colour ever shows.
+    // window is enabled or disabled, which changes how its pictures are drawn). On X11 at a
+    // scale the shape is cut per screen pixel. Elsewhere it is in logical pixels: on a
+    // high-density screen a pixel is shown only when none of the screen pixels it covers has
+    // the key colour, so no key colour ever shows.
     void updateShape();
     // Shows the window and brings it to the front.
     void showOnTop();
@@ -132,8 +133,7 @@ private:
     int lineHeight_;
 };
 
-// Picture cache keyed by file identity: a file is decoded again only when its size or time
-// changed, but it is looked up on every load, so a missing file still fails at once.
+// The picture of a bitmap file, read from the file at every call (no cache).
 QPixmap loadBitmap(const QString& path);
 // The picture of a bitmap file for a screen of the given device pixel ratio: above 1 the
 // variant drawn at the matching scale ("lamp_A@2x.bmp" beside "lamp_A.bmp", found by the same

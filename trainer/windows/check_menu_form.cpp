@@ -1,6 +1,9 @@
 #include "trainer/windows/check_menu_form.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 
 #include "trainer/windows/trainer_windows.h"
@@ -38,6 +41,54 @@ const QColor kPlainCaption(0, 0, 0);
 
 }  // namespace
 
+namespace {
+
+// The handlers of item k's strip and caption, at index k - 1.
+struct ItemHandlers {
+    void (CheckMenuForm::*fonMouseMove)(QPoint);
+    void (CheckMenuForm::*fonClick)();
+    void (CheckMenuForm::*captionClick)();
+};
+
+#define TRAINER_ITEM_HANDLERS(k)                                                   \
+    {&CheckMenuForm::item_##k##_fonMouseMove, &CheckMenuForm::item_##k##_fonClick, \
+     &CheckMenuForm::item_##k##_captionClick}
+constexpr std::array<ItemHandlers, kMaxCheckMenuItems> kItemHandlers = {{
+    TRAINER_ITEM_HANDLERS(1), TRAINER_ITEM_HANDLERS(2), TRAINER_ITEM_HANDLERS(3),
+    TRAINER_ITEM_HANDLERS(4), TRAINER_ITEM_HANDLERS(5), TRAINER_ITEM_HANDLERS(6),
+    TRAINER_ITEM_HANDLERS(7), TRAINER_ITEM_HANDLERS(8),
+}};
+#undef TRAINER_ITEM_HANDLERS
+
+template <class Window>
+CheckMenuForm* MakeWindow() {
+    return new Window();
+}
+
+// Each window name with the class that makes it.
+constexpr std::pair<const char*, CheckMenuForm* (*)()> kWindowClasses[] = {
+    {"Help_main", MakeWindow<THelp_main>},
+    {"UAS_CHECK", MakeWindow<TUAS_CHECK>},
+    {"AZPU_CHECK_FORM", MakeWindow<TAZPU_CHECK_FORM>},
+    {"USDK_form", MakeWindow<TUSDK_form>},
+    {"Memory_write_form", MakeWindow<TMemory_write_form>},
+    {"memory_read_form", MakeWindow<Tmemory_read_form>},
+    {"by_test_check_form", MakeWindow<Tby_test_check_form>},
+    {"CHECK_RM_FORM", MakeWindow<TCHECK_RM_FORM>},
+    {"UOI_CHECK_form", MakeWindow<TUOI_CHECK_form>},
+    {"uuv_check_form", MakeWindow<Tuuv_check_form>},
+    {"usdk_check_form", MakeWindow<Tusdk_check_form>},
+};
+
+}  // namespace
+
+CheckMenuForm* NewCheckMenu(const QString& name) {
+    for (const auto& [windowName, make] : kWindowClasses) {
+        if (name == QLatin1String(windowName)) return make();
+    }
+    throw std::invalid_argument("no check-selection window named " + name.toStdString());
+}
+
 CheckMenuForm::CheckMenuForm(const QString& name)
     : Form(name, windowSpec(name).clientSize, QColor(255, 0, 0), true), layout_(&windowSpec(name)) {
     setColourKey(QColor(255, 0, 0));
@@ -62,9 +113,12 @@ CheckMenuForm::CheckMenuForm(const QString& name)
         caption->adjustSize();
         items_.append({&itemSpec, strip, caption, IsCheckMenuWindow(itemSpec.target)});
 
-        onMouseMove(strip, [this, k](QPoint) { hoverItem(k); });
-        onClick(strip, [this, k] { chooseItem(k); });
-        onClick(caption, [this, k] { chooseItem(k); });
+        if (k < 1 || k > kMaxCheckMenuItems)
+            throw std::invalid_argument("check-selection item number out of range");
+        const ItemHandlers& handlers = kItemHandlers[k - 1];
+        onMouseMove(strip, std::bind_front(handlers.fonMouseMove, this));
+        onClick(strip, std::bind_front(handlers.fonClick, this));
+        onClick(caption, std::bind_front(handlers.captionClick, this));
     }
 
     const bool hasSubMenus =

@@ -85,6 +85,9 @@ TMesForm::TMesForm() : Form(QStringLiteral("MesForm"), {115, 206}, Qt::red, fals
     Image1_->setImage(artwork::design(QStringLiteral("mes_picture")));
     onMouseMove(this, [](QPoint) { setScreenCursor(1); });
     onMouseMove(Image1_, [](QPoint) { setScreenCursor(2); });
+    // A picture takes no mouse event of its own, so without this a move over Image1 would go
+    // on to the window as well, whose handler puts cursor 1 back at once.
+    Image1_->setAttribute(Qt::WA_NoMousePropagation);
     onClick(Image1_, [this] {
         enableMainForm();
         hide();

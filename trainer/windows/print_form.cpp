@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <cmath>
+#include <functional>
 
 #include "common/cp1251.h"
 #include "common/files.h"
@@ -111,19 +112,21 @@ void TPrint_form::buildControls() {
     Print_memo_->setAutoFillBackground(true);
     Print_panel_->raise();
 
-    onClick(printUP_, [this] { movePaper(kPaperClickPx); });
-    onClick(printDOWN_, [this] { movePaper(-kPaperClickPx); });
-    onMouseDown(printUP_, [this](QPoint) { UpHeld_ = true; });
-    onMouseUp(printUP_, [this](QPoint) { UpHeld_ = false; });
-    onMouseDown(printDOWN_, [this](QPoint) { DownHeld_ = true; });
-    onMouseUp(printDOWN_, [this](QPoint) { DownHeld_ = false; });
-    onClick(Image1_, [this] { Image1Click(); });
-    makeDragHandle(PanelGray_, this, DragAnchor_);
+    onClick(printUP_, std::bind_front(&TPrint_form::printUPClick, this));
+    onClick(printDOWN_, std::bind_front(&TPrint_form::printDOWNClick, this));
+    onMouseDown(printUP_, std::bind_front(&TPrint_form::printUPMouseDown, this));
+    onMouseUp(printUP_, std::bind_front(&TPrint_form::printUPMouseUp, this));
+    onMouseDown(printDOWN_, std::bind_front(&TPrint_form::printDOWNMouseDown, this));
+    onMouseUp(printDOWN_, std::bind_front(&TPrint_form::printDOWNMouseUp, this));
+    onClick(Image1_, std::bind_front(&TPrint_form::Image1Click, this));
+    onMouseDown(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseDown, this));
+    onMouseMove(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseMove, this));
+    onMouseUp(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseUp, this));
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setInterval(kTimerMs);
-    connect(Timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Timer1_, &QTimer::timeout, this, &TPrint_form::Timer1Timer);
 }
 
 void TPrint_form::showEvent(QShowEvent* event) {
@@ -191,6 +194,22 @@ void TPrint_form::showEndControls() {
 void TPrint_form::movePaper(int dy) {
     Print_memo_->move(Print_memo_->x(), Print_memo_->y() + dy);
 }
+
+void TPrint_form::printUPClick() { movePaper(kPaperClickPx); }
+void TPrint_form::printDOWNClick() { movePaper(-kPaperClickPx); }
+void TPrint_form::printUPMouseDown(QPoint) { UpHeld_ = true; }
+void TPrint_form::printUPMouseUp(QPoint) { UpHeld_ = false; }
+void TPrint_form::printDOWNMouseDown(QPoint) { DownHeld_ = true; }
+void TPrint_form::printDOWNMouseUp(QPoint) { DownHeld_ = false; }
+
+void TPrint_form::PanelGrayMouseDown(QPoint cursor) { DragAnchor_.start(cursor); }
+
+void TPrint_form::PanelGrayMouseMove(QPoint cursor) {
+    const QPoint moved = DragAnchor_.step(cursor);
+    if (!moved.isNull()) move(pos() + moved);
+}
+
+void TPrint_form::PanelGrayMouseUp(QPoint) { DragAnchor_.clear(); }
 
 void TPrint_form::Timer1Timer() {
     if (UpHeld_) movePaper(kPaperClickPx);

@@ -44,6 +44,18 @@ private:
     // PanelGray's geometry; the UP/DOWN buttons keep to its bottom-left corner.
     void placeFrame(const QRect& geometry);
     void movePaper(int dy);
+
+    // The window's event handlers: the paper buttons (a click moves the paper one step,
+    // holding one lets Timer1 move it), the frame's drag and the close picture.
+    void printUPClick();
+    void printDOWNClick();
+    void printUPMouseDown(QPoint);
+    void printUPMouseUp(QPoint);
+    void printDOWNMouseDown(QPoint);
+    void printDOWNMouseUp(QPoint);
+    void PanelGrayMouseDown(QPoint cursor);
+    void PanelGrayMouseMove(QPoint cursor);
+    void PanelGrayMouseUp(QPoint);
     void Timer1Timer();
     void Image1Click();
 

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "tests/trainer/menus/menu_test_support.h"
 #include "trainer/panel/console_panel.h"
 #include "trainer/data/artwork/artwork.h"
@@ -238,6 +241,33 @@ TEST_F(HighDpi, MissingOrBrokenTwoTimesFilesFallBackAndMissingOneTimesFilesFail)
     ASSERT_FALSE(errors.messages.isEmpty());
     EXPECT_TRUE(errors.messages[0].contains("autom_base.bmp"));
     EXPECT_FALSE(errors.messages[0].contains("@2x"));
+}
+
+// Pictures are read from their files at every load: a file rewritten with another picture of
+// the same size, its modification time put back to the nanosecond, shows at the next load
+// (at ratio 2 through its 2x file).
+TEST_F(ConsoleLook, APictureRewrittenAtTheSameSizeAndTimeShowsAtOnce) {
+    form()->loadPicture("lamp5", PhotoPath("lamp_A.bmp"));
+    const QColor fresh(10, 200, 30);
+    for (const char* name : {"Img/Photo/lamp_A.bmp", "Img/Photo/lamp_A@2x.bmp"}) {
+        SCOPED_TRACE(name);
+        const QByteArray file = QFile::encodeName(path(name));
+        struct stat before;
+        ASSERT_EQ(::stat(file.constData(), &before), 0);
+        QImage picture(QImage(path(name)).size(), QImage::Format_RGB888);
+        picture.fill(fresh);
+        ASSERT_TRUE(picture.save(path(name), "BMP"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+        struct stat after;
+        ASSERT_EQ(::stat(file.constData(), &after), 0);
+        ASSERT_EQ(after.st_size, before.st_size);
+        ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    form()->loadPicture("lamp5", PhotoPath("lamp_A.bmp"));
+    const QImage shown = shownImage(picture("lamp5"));
+    EXPECT_EQ(QColor(shown.pixel(shown.rect().center())), fresh);
+    EXPECT_TRUE(errors.messages.isEmpty()) << qPrintable(errors.messages.join('\n'));
 }
 
 // The console's colour-key shape is the window less its fuchsia top strip, where only the

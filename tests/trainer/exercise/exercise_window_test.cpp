@@ -66,6 +66,11 @@ TEST_F(ExerciseWindowTest, PlacedBesideTheConsoleNotOverIt) {
     const QRect screen = form->screen()->availableGeometry();
     QWidget stand(nullptr, Qt::FramelessWindowHint);
     stand.resize(300, 200);
+    // At a scale factor the same screen has fewer window pixels (400 × 300 at 2): too few for
+    // the window at all; the placement rule itself is held by ExercisePlacement below.
+    if (screen.height() < form->frameGeometry().height() ||
+        screen.width() < stand.width() + form->frameGeometry().width())
+        GTEST_SKIP() << "the screen cannot hold the window beside anything at this scale";
     for (const QPoint at : {screen.topLeft(), QPoint(screen.right() - 300, screen.top() + 50),
                             QPoint(screen.left() + 250, screen.top())}) {
         stand.move(at);
@@ -75,6 +80,34 @@ TEST_F(ExerciseWindowTest, PlacedBesideTheConsoleNotOverIt) {
         EXPECT_FALSE(form->frameGeometry().intersects(stand.frameGeometry()));
         EXPECT_TRUE(screen.contains(form->frameGeometry())) << "off the screen";
     }
+}
+
+// A report that cannot be written (here in a folder where not even root may make a file):
+// the window shows the whole reason, wrapped inside the hint, never cut off at the long file
+// name, and the run counts as failed.
+TEST_F(ExerciseWindowTest, AReportThatCannotBeWrittenShowsTheWholeReason) {
+    const QList<exercise::Task> plan = exercise::LoadPlan("UUV_2_CHECK");
+    exercise::RunSettings settings;
+    settings.trainee = QStringLiteral("Петренко Іван");
+    settings.reportDir = QStringLiteral("/proc/self/fdinfo");  // not even root may write there
+    form = std::make_unique<exercise::TExercise_form>(console, plan, QDateTime::currentDateTime(),
+                                                      settings);
+    form->show();
+    const bool written = form->finishReport();
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(form->reportFailed());
+    QApplication::processEvents();
+
+    auto* hint = form->findChild<QLabel*>(QStringLiteral("exercise_hint"));
+    ASSERT_NE(hint, nullptr);
+    const QString whole = hint->toolTip();
+    EXPECT_TRUE(whole.startsWith("Звіт не записано: Cannot open file")) << whole.toStdString();
+    EXPECT_TRUE(whole.contains("fdinfo/exercise_report_")) << whole.toStdString();
+    EXPECT_EQ(QString(hint->text()).remove(QChar(0x200B)), whole);
+    const QRect laidOut = QFontMetrics(hint->font()).boundingRect(
+        QRect(0, 0, hint->contentsRect().width(), 10000), Qt::TextWordWrap, hint->text());
+    EXPECT_LE(laidOut.width(), hint->contentsRect().width()) << "a line is cut off at the right";
+    EXPECT_LE(laidOut.height(), hint->height()) << "lines are cut off at the bottom";
 }
 
 // On every screen of 1280 × 720 or more, wherever the console stands, the two windows fit

@@ -36,6 +36,9 @@ TEST_F(CheckMenus, WindowsAreBuiltFromTheTables) {
         EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(m->colourKey(), QColor(255, 0, 0));
         EXPECT_EQ(m->isEnabled(), layout.level != 1);
+        // Each window is its own class, T followed by the window's name.
+        EXPECT_EQ(QString::fromLatin1(m->metaObject()->className()),
+                  "trainer::T" + m->objectName());
         auto* background =
             m->findChild<PictureControl*>(QString::fromLatin1(layout.backgroundControl));
         ASSERT_NE(background, nullptr);

@@ -98,6 +98,11 @@ TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
         EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
         EXPECT_FALSE(text.contains(u'?')) << "a character was lost in the conversion";
         EXPECT_TRUE(text.contains(QStringLiteral("полиц"))) << "says nothing about the power shelf";
+        // A wrong code word means the whole road again, from НУ: the advice must say so.
+        if (text.contains(QStringLiteral("Невірний код"))) {
+            EXPECT_TRUE(text.contains(QStringLiteral("виправте перемикачі, почніть з НУ")))
+                << "the wrong-code advice does not say to start again from НУ";
+        }
     }
 }
 

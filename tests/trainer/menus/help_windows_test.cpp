@@ -1,10 +1,14 @@
 // The help window (file loading, placement, drag, close) and the hidden message window.
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include "common/cp1251.h"
 #include "tests/trainer/menus/menu_test_support.h"
+#include "trainer/ui/error_reporter.h"
 
 namespace trainer::test {
 namespace {
@@ -106,8 +110,12 @@ TEST_F(HelpWindow, ClickShowsTheCaretAndCaretKeysMoveIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(help()));
     auto* memo = help()->findChild<TextArea*>(QStringLiteral("Memo1"));
     const auto caretShows = [memo] {
+        // The grab has one pixel per screen pixel: the caret's box is scaled to it.
         const QImage shot = memo->viewport()->grab().toImage();
-        const QRect caret = memo->cursorRect().adjusted(-1, 0, 1, 0) & shot.rect();
+        const qreal ratio = shot.devicePixelRatio();
+        const QRectF logical = memo->cursorRect().adjusted(-1, 0, 1, 0);
+        const QRect caret =
+            QRectF(logical.topLeft() * ratio, logical.size() * ratio).toAlignedRect() & shot.rect();
         for (int y = caret.top(); y <= caret.bottom(); ++y)
             for (int x = caret.left(); x <= caret.right(); ++x)
                 if (qGray(shot.pixel(x, y)) > 128) return true;
@@ -148,6 +156,38 @@ TEST_F(HelpWindow, CloseEnablesTheConsoleAndHides) {
     EXPECT_TRUE(errors.messages.isEmpty());
 }
 
+// The error box shows a file error on one line, its reason never wrapped away from the file
+// name: messages from short to wider than half the screen (where a plain box starts wrapping).
+TEST_F(HelpWindow, TheErrorBoxKeepsTheMessageOnOneLine) {
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    int checked = 0;
+    for (const double share : {0.2, 0.6, 0.75}) {
+        QString message;
+        for (QString folder = "/usr"; message.isEmpty(); folder += "/trainer_data") {
+            const QString candidate = "Cannot open file \"" + folder + "/Item_selected.bmp\". Is a directory";
+            if (QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(candidate) >
+                share * screenWidth)
+                message = candidate;
+        }
+        SCOPED_TRACE(message.toStdString());
+        // Beside the box's icon and margins no box can hold more (the offscreen screen at
+        // scale 2 is 400 pixels wide).
+        if (QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(message) >
+            screenWidth - 120)
+            continue;
+        ++checked;
+        const std::unique_ptr<QMessageBox> box = errorBox(message);
+        box->show();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_LT(label->height(), 2 * metrics.lineSpacing()) << "the message wraps";
+        EXPECT_GE(label->width(), metrics.horizontalAdvance(message)) << "the message is cut";
+        box->hide();
+    }
+    if (checked == 0) GTEST_SKIP() << "the screen is too narrow for any of the messages";
+}
+
 TEST_F(HelpWindow, MessageWindowRingCountsFromCreation) {
     TMesForm* mes = Windows().MesForm;
     EXPECT_FALSE(mes->isVisible());
@@ -167,12 +207,30 @@ TEST_F(HelpWindow, MessageWindowRingCountsFromCreation) {
     EXPECT_EQ(rings, expected);
     EXPECT_TRUE(mes->RingShrinking);
     // The painting follows the counters and never shows the window.
+    // The grab has one pixel per screen pixel; the places below are in window pixels.
     const QImage frame = mes->grab().toImage();
-    EXPECT_EQ(frame.pixelColor(46, 30), QColor(255, 0, 0));  // inside the ring, beside Image1
+    const qreal ratio = frame.devicePixelRatio();
+    const auto at = [&](int x, int y) { return frame.pixelColor(QPointF(x, y).toPoint() * ratio); };
+    EXPECT_EQ(at(46, 30), QColor(255, 0, 0));  // inside the ring, beside Image1
     bool outline = false;
-    for (int x = 51; x <= 54; ++x) outline = outline || frame.pixelColor(x, 30) == QColor(0, 0, 0);
+    for (int x = qRound(51 * ratio); x < qRound(55 * ratio); ++x)
+        outline = outline || frame.pixelColor(x, qRound(30 * ratio)) == QColor(0, 0, 0);
     EXPECT_TRUE(outline);
     EXPECT_FALSE(mes->isVisible());
+
+    // A move over the window shows cursor 1 (the arrow), a move over Image1 cursor 2 (the
+    // flower), and a move back over the window cursor 1 again.
+    auto* image = mes->findChild<PictureControl*>(QStringLiteral("Image1"));
+    const struct {
+        QWidget* over;
+        Qt::CursorShape shape;
+    } moves[] = {{mes, Qt::ArrowCursor}, {image, Qt::BitmapCursor}, {mes, Qt::ArrowCursor}};
+    for (const auto& move : moves) {
+        hover(move.over);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), move.shape) << move.over->objectName().toStdString();
+    }
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 
     Windows().Main_form->setEnabled(false);
     mes->show();
