@@ -20,7 +20,7 @@ QByteArray BigMapFile() {
 }
 
 void BM_ParseMapLines(benchmark::State& state) {
-    const QStringList lines = common::splitLines(common::decodeCp1251(BigMapFile()));
+    const QStringList lines = common::SplitLines(common::DecodeCp1251(BigMapFile()));
     for (auto _ : state) {
         benchmark::DoNotOptimize(kr::ParseMapLines(lines, QStringLiteral("map.dat")));
     }

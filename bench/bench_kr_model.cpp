@@ -21,10 +21,10 @@ struct WorkDir {
     QTemporaryDir dir;
     WorkDir() {
         QDir::setCurrent(dir.path());
-        common::writeTextLines("stations.txt", {"0 10 20 30"});
-        common::writeTextLines("ini_path.cfg", {"cfg"});
+        common::WriteTextLines("stations.txt", {"0 10 20 30"});
+        common::WriteTextLines("ini_path.cfg", {"cfg"});
         QDir().mkpath("cfg");
-        common::writeTextLines("cfg/zon-k.txt", {"[ОБЩ.]", "А=1", "[УПР.]", "ТР.ВНУТР=1"});
+        common::WriteTextLines("cfg/zon-k.txt", {"[ОБЩ.]", "А=1", "[УПР.]", "ТР.ВНУТР=1"});
     }
 };
 

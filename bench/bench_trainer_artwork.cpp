@@ -11,15 +11,15 @@ static void BM_WriteAllFiles(benchmark::State& state) {
     QTemporaryDir dir;
     for (auto _ : state) {
         QString error;
-        if (!artwork::writeAll(dir.path() + "/Img", &error)) state.SkipWithError("write failed");
+        if (!artwork::WriteAll(dir.path() + "/Img", &error)) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(BM_WriteAllFiles)->Unit(benchmark::kMillisecond);
 
 static void BM_DrawAllDesignPictures(benchmark::State& state) {
-    const QStringList names = artwork::designNames();
+    const QStringList names = artwork::DesignNames();
     for (auto _ : state) {
-        for (const QString& name : names) benchmark::DoNotOptimize(artwork::design(name));
+        for (const QString& name : names) benchmark::DoNotOptimize(artwork::Design(name));
     }
 }
 BENCHMARK(BM_DrawAllDesignPictures)->Unit(benchmark::kMillisecond);

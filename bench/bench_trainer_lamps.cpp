@@ -104,7 +104,7 @@ class MemoLampPanel : public test::LampPanel {
 public:
     void loadPicture(std::string_view control, const QString& path) override {
         auto it = memo_.find(path);
-        if (it == memo_.end()) it = memo_.insert(path, loadBitmap(path));
+        if (it == memo_.end()) it = memo_.insert(path, LoadBitmap(path));
         ++loads;
         lamp(std::stoi(std::string(control.substr(4))))->setPixmap(*it);
     }
@@ -188,18 +188,18 @@ void BM_TickRunPrintOpenPaint(benchmark::State& state) {
 // file), and handing the pixmap to the control.
 void BM_ResolvePath(benchmark::State& state) {
     const QString path = kPhotoDir + "lamp_A_sharp_light.bmp";
-    for (auto _ : state) benchmark::DoNotOptimize(common::resolvePath(path));
+    for (auto _ : state) benchmark::DoNotOptimize(common::ResolvePath(path));
 }
 
 void BM_LoadBitmap(benchmark::State& state) {
     const QString path = kPhotoDir + "lamp_A_sharp_light.bmp";
-    for (auto _ : state) benchmark::DoNotOptimize(loadBitmap(path));
+    for (auto _ : state) benchmark::DoNotOptimize(LoadBitmap(path));
 }
 
 void BM_SetPixmap(benchmark::State& state) {
     test::LampPanel panel;
-    const QPixmap pictures[] = {loadBitmap(kPhotoDir + "lamp_A.bmp"),
-                                loadBitmap(kPhotoDir + "lamp_A_sharp_light.bmp")};
+    const QPixmap pictures[] = {LoadBitmap(kPhotoDir + "lamp_A.bmp"),
+                                LoadBitmap(kPhotoDir + "lamp_A_sharp_light.bmp")};
     int i = 0;
     for (auto _ : state) panel.lamp(0)->setPixmap(pictures[++i % 2]);
 }
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     QStringList page;
     for (int i = 0; i < 74; ++i)
         page << QStringLiteral("    АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩЫЭЮЯ 0123456789 КР-1 ");
-    common::writeTextLines("..\\Print\\64.txt", page);
+    common::WriteTextLines("..\\Print\\64.txt", page);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

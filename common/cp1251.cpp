@@ -20,7 +20,7 @@ constexpr std::array<char16_t, 128> kHighHalf = {
 
 }  // namespace
 
-QString decodeCp1251(const QByteArray& bytes) {
+QString DecodeCp1251(const QByteArray& bytes) {
     QString out;
     out.reserve(bytes.size());
     for (char c : bytes) {
@@ -36,7 +36,7 @@ QString decodeCp1251(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray encodeCp1251(const QString& text) {
+QByteArray EncodeCp1251(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     for (QChar qc : text) {
@@ -59,7 +59,7 @@ QByteArray encodeCp1251(const QString& text) {
     return out;
 }
 
-QStringList splitLines(const QString& text) {
+QStringList SplitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();

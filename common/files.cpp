@@ -17,25 +17,25 @@ namespace common {
 
 FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-QString absoluteFileName(const QString& path) {
-    return QDir::cleanPath(QFileInfo(resolvePath(path)).absoluteFilePath());
+QString AbsoluteFileName(const QString& path) {
+    return QDir::cleanPath(QFileInfo(ResolvePath(path)).absoluteFilePath());
 }
 
-QString systemReason(int error) {
+QString SystemReason(int error) {
     char buffer[256];
     // The GNU strerror_r returns the text, which need not be in the buffer.
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
-QString cannotOpenMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(absoluteFileName(path), reason);
+QString CannotOpenMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(AbsoluteFileName(path), reason);
 }
 
-FileError cannotOpen(const QString& path, int error) {
-    return FileError(cannotOpenMessage(path, systemReason(error)));
+FileError CannotOpen(const QString& path, int error) {
+    return FileError(CannotOpenMessage(path, SystemReason(error)));
 }
 
-QString resolvePath(const QString& path) {
+QString ResolvePath(const QString& path) {
     QString normalised = path;
     normalised.replace(u'\\', u'/');
     const bool absolute = normalised.startsWith(u'/');
@@ -92,7 +92,7 @@ private:
 };
 
 // Writes all of `bytes`; 0 or the errno of the failing write.
-int writeAll(int fd, const QByteArray& bytes) {
+int WriteAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -120,8 +120,8 @@ int createBeside(const QByteArray& target, QByteArray& name) {
 
 }  // namespace
 
-QByteArray readFileBytes(const QString& path, bool missingIsNotFound) {
-    const QString resolved = resolvePath(path);
+QByteArray ReadFileBytes(const QString& path, bool missingIsNotFound) {
+    const QString resolved = ResolvePath(path);
     int fd;
     do {
         fd = ::open(QFile::encodeName(resolved).constData(), O_RDONLY | O_CLOEXEC);
@@ -131,14 +131,14 @@ QByteArray readFileBytes(const QString& path, bool missingIsNotFound) {
         if (missingIsNotFound && (error == ENOENT || error == ENOTDIR)) {
             throw FileError(QStringLiteral("File not found"));
         }
-        throw cannotOpen(resolved, error);
+        throw CannotOpen(resolved, error);
     }
     Descriptor file(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0) throw cannotOpen(resolved, errno);
+    if (::fstat(fd, &st) != 0) throw CannotOpen(resolved, errno);
     // A folder opens for reading on this system; reading it is what fails.
-    if (S_ISDIR(st.st_mode)) throw cannotOpen(resolved, EISDIR);
-    if (st.st_size > kMaxReadBytes) throw cannotOpen(resolved, EFBIG);
+    if (S_ISDIR(st.st_mode)) throw CannotOpen(resolved, EISDIR);
+    if (st.st_size > kMaxReadBytes) throw CannotOpen(resolved, EFBIG);
     // Read in bounded chunks: sequential files report size 0.
     QByteArray bytes;
     bytes.reserve(qsizetype(st.st_size));
@@ -146,45 +146,45 @@ QByteArray readFileBytes(const QString& path, bool missingIsNotFound) {
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw cannotOpen(resolved, errno);
+        if (got < 0) throw CannotOpen(resolved, errno);
         if (got == 0) break;
         bytes.append(chunk, got);
-        if (bytes.size() > kMaxReadBytes) throw cannotOpen(resolved, EFBIG);
+        if (bytes.size() > kMaxReadBytes) throw CannotOpen(resolved, EFBIG);
     }
     return bytes;
 }
 
-QStringList readTextLines(const QString& path) { return splitLines(decodeCp1251(readFileBytes(path))); }
+QStringList ReadTextLines(const QString& path) { return SplitLines(DecodeCp1251(ReadFileBytes(path))); }
 
-QString readFirstLine(const QString& path) {
-    const QStringList lines = readTextLines(path);
+QString ReadFirstLine(const QString& path) {
+    const QStringList lines = ReadTextLines(path);
     return lines.isEmpty() ? QString() : lines.first();
 }
 
-void writeTextLines(const QString& path, const QStringList& lines) {
+void WriteTextLines(const QString& path, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
-        bytes += encodeCp1251(line);
+        bytes += EncodeCp1251(line);
         bytes += "\r\n";
     }
-    const QString resolved = resolvePath(path);
+    const QString resolved = ResolvePath(path);
     const QByteArray target = QFile::encodeName(resolved);
     struct stat st;
     const bool exists = ::stat(target.constData(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) throw cannotOpen(resolved, EISDIR);
+    if (exists && S_ISDIR(st.st_mode)) throw CannotOpen(resolved, EISDIR);
 
     QByteArray temporary;
     Descriptor file(createBeside(target, temporary));
-    if (file.get() < 0) throw cannotOpen(resolved, errno);
+    if (file.get() < 0) throw CannotOpen(resolved, errno);
     // A replaced file keeps its permissions.
     int error = exists && ::fchmod(file.get(), st.st_mode & 07777) != 0 ? errno : 0;
-    if (error == 0) error = writeAll(file.get(), bytes);
+    if (error == 0) error = WriteAll(file.get(), bytes);
     if (error == 0 && ::fsync(file.get()) != 0) error = errno;
     if (error == 0) error = file.close();
     if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.constData());
-        throw cannotOpen(resolved, error);
+        throw CannotOpen(resolved, error);
     }
 }
 

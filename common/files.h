@@ -13,7 +13,7 @@ namespace common {
 
 // A file that cannot be opened, read or written. what() is the message shown to the user:
 // "File not found" for a missing file read as text, otherwise
-// "Cannot open file "<absolute name>". <system reason>" (see cannotOpenMessage).
+// "Cannot open file "<absolute name>". <system reason>" (see CannotOpenMessage).
 class FileError : public std::runtime_error {
 public:
     explicit FileError(const QString& message);
@@ -27,35 +27,35 @@ inline constexpr qint64 kMaxReadBytes = 16 * 1024 * 1024;
 // the current directory. Each component that does not exist as written is matched
 // case-insensitively against the directory's entries ("Img" finds "img"). Components that
 // match nothing are kept as written, so the caller's open reports the missing file.
-QString resolvePath(const QString& path);
+QString ResolvePath(const QString& path);
 
 // Reads the whole file. Throws FileError: "File not found" when missing (missingIsNotFound),
 // else "Cannot open file ..." with the reason of the failing call (a folder in the file's
 // place is "Is a directory"; a file over kMaxReadBytes is "File too large").
-QByteArray readFileBytes(const QString& path, bool missingIsNotFound = true);
+QByteArray ReadFileBytes(const QString& path, bool missingIsNotFound = true);
 
 // Reads a Windows-1251 text file and splits it into lines (CR LF, CR or LF end a line).
-QStringList readTextLines(const QString& path);
+QStringList ReadTextLines(const QString& path);
 
 // The first line of a text file without its line end; empty for an empty file.
-QString readFirstLine(const QString& path);
+QString ReadFirstLine(const QString& path);
 
 // Replaces the file atomically with the lines, each encoded as Windows-1251 and followed by
 // CR LF: the text is written beside the file and renamed over it, so a failure never leaves
 // a half-written file. Throws FileError "Cannot open file ..." on failure.
-void writeTextLines(const QString& path, const QStringList& lines);
+void WriteTextLines(const QString& path, const QStringList& lines);
 
 // The absolute name of the file a program path names: after the case-insensitive lookup, or
 // as it would be where nothing matched ("/home/u/trainer/Print/64.txt").
-QString absoluteFileName(const QString& path);
+QString AbsoluteFileName(const QString& path);
 
 // The system's text for an errno value ("Permission denied", "Is a directory", ...).
-QString systemReason(int error);
+QString SystemReason(int error);
 
 // The one message for a file that cannot be opened, read or written:
 // "Cannot open file "<absolute name of path>". <reason>".
-QString cannotOpenMessage(const QString& path, const QString& reason);
+QString CannotOpenMessage(const QString& path, const QString& reason);
 // The error for a failing system call on the file, with that call's errno as the reason.
-FileError cannotOpen(const QString& path, int error);
+FileError CannotOpen(const QString& path, int error);
 
 }  // namespace common

@@ -87,12 +87,12 @@ void listTree(const QString& root, QStringList* folders, QStringList* files) {
 
 }  // namespace
 
-QString installedDataDir(const QString& binDir, const QString& name) {
+QString InstalledDataDir(const QString& binDir, const QString& name) {
     const QString dir = QDir::cleanPath(binDir + QStringLiteral("/../share/") + name);
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
-QString userDataDir(const QString& name) {
+QString UserDataDir(const QString& name) {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base)) {
         base = QDir::homePath() + QStringLiteral("/.local/share");
@@ -100,7 +100,7 @@ QString userDataDir(const QString& name) {
     return QDir::cleanPath(base + '/' + name);
 }
 
-bool seedWorkingTree(const QString& source, const QString& target, SeedReport* report,
+bool SeedWorkingTree(const QString& source, const QString& target, SeedReport* report,
                      QString* error) {
     if (!QFileInfo(source).isDir()) {
         *error = QStringLiteral("the shipped data folder %1 is missing").arg(source);
@@ -141,13 +141,13 @@ bool seedWorkingTree(const QString& source, const QString& target, SeedReport* r
     return writeShippedList(target, shipped, error);
 }
 
-bool enterUserWorkdir(const QString& name, const QString& subdir, QString* error) {
-    const QString data = installedDataDir(QCoreApplication::applicationDirPath(), name);
+bool EnterUserWorkdir(const QString& name, const QString& subdir, QString* error) {
+    const QString data = InstalledDataDir(QCoreApplication::applicationDirPath(), name);
     if (data.isEmpty()) return true;
-    const QString home = userDataDir(name);
+    const QString home = UserDataDir(name);
     SeedReport report;
     QString reason;
-    if (!seedWorkingTree(data, home, &report, &reason)) {
+    if (!SeedWorkingTree(data, home, &report, &reason)) {
         *error = QStringLiteral("cannot prepare the working folder %1: %2").arg(home, reason);
         return false;
     }

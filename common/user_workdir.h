@@ -11,11 +11,11 @@
 namespace common {
 
 // <binDir>/../share/<name> when that folder exists (the program is installed), else empty.
-QString installedDataDir(const QString& binDir, const QString& name);
+QString InstalledDataDir(const QString& binDir, const QString& name);
 
 // $XDG_DATA_HOME/<name>, or ~/.local/share/<name> when XDG_DATA_HOME is unset, empty or
 // not an absolute path.
-QString userDataDir(const QString& name);
+QString UserDataDir(const QString& name);
 
 // What one preparation did.
 struct SeedReport {
@@ -32,13 +32,13 @@ struct SeedReport {
 // written last: each file is copied atomically, so an interrupted preparation leaves only
 // whole files and the next start finishes it. Returns false with *error set on the first
 // failure.
-bool seedWorkingTree(const QString& source, const QString& target, SeedReport* report,
+bool SeedWorkingTree(const QString& source, const QString& target, SeedReport* report,
                      QString* error);
 
-// For main(): when the running program is installed (see installedDataDir), prepares its user
+// For main(): when the running program is installed (see InstalledDataDir), prepares its user
 // folder and changes into <user folder>/<subdir> (subdir may be empty). When it is not
 // installed, does nothing. Returns false with *error set when the folder cannot be prepared
 // or entered.
-bool enterUserWorkdir(const QString& name, const QString& subdir, QString* error);
+bool EnterUserWorkdir(const QString& name, const QString& subdir, QString* error);
 
 }  // namespace common

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& word : c.words) FUZZ_CHECK(word[24] == 0 && word[25] == 0);
     }
 
-    const QStringList lines = common::splitLines(common::decodeCp1251(bytes));
+    const QStringList lines = common::SplitLines(common::DecodeCp1251(bytes));
     const kr::CodogramFile parsed =
         map ? kr::ParseMapLines(lines, name) : kr::ParseTestLines(lines, name);
     FUZZ_CHECK(parsed.records == loaded.records);

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const uint8_t mode = in.ConsumeIntegral<uint8_t>();
     const QString section =
-        common::decodeCp1251(QByteArray::fromStdString(in.ConsumeRandomLengthString(40)));
+        common::DecodeCp1251(QByteArray::fromStdString(in.ConsumeRandomLengthString(40)));
     const QString key =
-        common::decodeCp1251(QByteArray::fromStdString(in.ConsumeRandomLengthString(40)));
+        common::DecodeCp1251(QByteArray::fromStdString(in.ConsumeRandomLengthString(40)));
     if (mode & 1) {
         // The pointer file itself from the input: up to 300 bytes, the rest is the config.
         fuzz::WriteRaw("ini_path.cfg",

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     fuzz::WriteRaw(QStringLiteral("../help/check.txt"), bytes);
     form->ShowHelp(QStringLiteral("..\\HELP\\check.txt"));
-    const QStringList lines = common::splitLines(common::decodeCp1251(bytes));
+    const QStringList lines = common::SplitLines(common::DecodeCp1251(bytes));
     FUZZ_CHECK(memo->lines().size() == std::max<qsizetype>(1, lines.size()));
     FUZZ_CHECK(form->isVisible());
     return 0;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trainer::Lines<trainer::kLamps> reg;
     reg.fill("x");
     trainer::ReadOrFile(reg, nn);
-    const QStringList lines = common::splitLines(common::decodeCp1251(bytes));
+    const QStringList lines = common::SplitLines(common::DecodeCp1251(bytes));
     const std::string word = trainer::OrWordFromLine(lines.isEmpty() ? QString() : lines.first());
     FUZZ_CHECK(word.size() == trainer::kOrWordBits);
     for (int i = 0; i < trainer::kLamps; ++i) {

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString file = size > 0 && (data[0] & 1) ? QStringLiteral("../recycling/uas0.TXT")
                                                    : QStringLiteral("../recycling/UAS0.txt");
     fuzz::WriteRaw(file, bytes);
-    const QStringList lines = common::splitLines(common::decodeCp1251(bytes));
+    const QStringList lines = common::SplitLines(common::DecodeCp1251(bytes));
     const bool expected = trainer::IsSuccessLine(lines.isEmpty() ? QString() : lines.first());
     FUZZ_CHECK(trainer::ReadOutcomeFlag(QStringLiteral("UAS0")) == expected);
     QFile::remove(file);

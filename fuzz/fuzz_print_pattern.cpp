@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteRaw(QStringLiteral("../Print/ReadFrom.txt"), bytes);
     trainer::WritePrintPattern();
 
-    const QStringList source = common::splitLines(common::decodeCp1251(bytes));
+    const QStringList source = common::SplitLines(common::DecodeCp1251(bytes));
     // What a line becomes once written as Windows-1251 and read back.
-    const QString line = common::decodeCp1251(common::encodeCp1251(source.value(0)));
-    const QStringList pattern = common::readTextLines(trainer::kPrintPatternFile);
+    const QString line = common::DecodeCp1251(common::EncodeCp1251(source.value(0)));
+    const QStringList pattern = common::ReadTextLines(trainer::kPrintPatternFile);
     FUZZ_CHECK(pattern.size() == 74);
     FUZZ_CHECK(pattern[3] == QStringLiteral("    ") + line + u' ');
     for (const QString& l : pattern) FUZZ_CHECK(l.isEmpty() || l.size() == line.size() + 5);

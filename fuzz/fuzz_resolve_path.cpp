@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString path = common::decodeCp1251(
+    const QString path = common::DecodeCp1251(
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    const QString resolved = common::resolvePath(path);
+    const QString resolved = common::ResolvePath(path);
     FUZZ_CHECK(!resolved.isEmpty());
 
     QString normalised = path;

@@ -12,15 +12,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    const QString text = common::decodeCp1251(bytes);
+    const QString text = common::DecodeCp1251(bytes);
     FUZZ_CHECK(text.size() == bytes.size());
-    const QByteArray back = common::encodeCp1251(text);
+    const QByteArray back = common::EncodeCp1251(text);
     FUZZ_CHECK(back.size() == bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         FUZZ_CHECK(back[i] == (static_cast<uint8_t>(bytes[i]) == 0x98 ? '?' : bytes[i]));
     }
 
-    const QStringList lines = common::splitLines(text);
+    const QStringList lines = common::SplitLines(text);
     QString joined;
     for (const QString& line : lines) {
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes read as UTF-16 code units: one byte out per character in.
     QString wide(static_cast<qsizetype>(size / 2), Qt::Uninitialized);
     std::memcpy(wide.data(), data, static_cast<size_t>(wide.size()) * 2);
-    const QByteArray narrow = common::encodeCp1251(wide);
+    const QByteArray narrow = common::EncodeCp1251(wide);
     FUZZ_CHECK(narrow.size() == wide.size());
-    const QString again = common::decodeCp1251(narrow);
+    const QString again = common::DecodeCp1251(narrow);
     for (qsizetype i = 0; i < wide.size(); ++i) {
         FUZZ_CHECK(again[i] == wide[i] || narrow[i] == '?');
     }

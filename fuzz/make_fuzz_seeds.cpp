@@ -68,7 +68,7 @@ QByteArray settingsBlock(const QStringList& args) {
     return kr::EncodeCodogramBlock(*kr::SettingsFromArgs(args), kr::kRmDirection);
 }
 
-bool writeAll(const QDir& dir, const QList<std::pair<const char*, QByteArray>>& seeds) {
+bool WriteAll(const QDir& dir, const QList<std::pair<const char*, QByteArray>>& seeds) {
     QDir().mkpath(dir.path());
     for (const auto& [name, bytes] : seeds) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
         {"oversized", QByteArray(1, 3) + hello1 + QByteArray("\x01\x10\x00\x00", 4)},
     };
 
-    const bool ok = writeAll(corpus.filePath("codogram_interpreter"), seeds) &&
-                    writeAll(corpus.filePath("rm_session"), sessionSeeds) &&
-                    writeAll(corpus.filePath("block_framer"), framerSeeds);
+    const bool ok = WriteAll(corpus.filePath("codogram_interpreter"), seeds) &&
+                    WriteAll(corpus.filePath("rm_session"), sessionSeeds) &&
+                    WriteAll(corpus.filePath("block_framer"), framerSeeds);
     return ok ? 0 : 1;
 }

@@ -141,7 +141,7 @@ int classReport(const QCommandLineParser& parser) {
 
 // --report-dir made if missing and able to take files; a null string on success.
 QString prepareReportDir(const QString& dir) {
-    const QString resolved = common::resolvePath(dir);
+    const QString resolved = common::ResolvePath(dir);
     const QFileInfo info(resolved);
     if (info.exists() && !info.isDir()) {
         return QStringLiteral("report folder %1 is a file, not a folder").arg(dir);
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     }
     QString error;
     if (!parser.isSet(kWorkdir) &&
-        !common::enterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"), &error)) {
+        !common::EnterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"), &error)) {
         std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
         return 1;
     }

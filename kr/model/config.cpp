@@ -53,7 +53,7 @@ QStringList readLinesOrEmpty(const QString& path) {
     static std::mutex mutex;
     static std::map<QString, Entry> cache;
 
-    const QString resolved = QFileInfo(common::resolvePath(path)).absoluteFilePath();
+    const QString resolved = QFileInfo(common::ResolvePath(path)).absoluteFilePath();
     struct stat st {};
     if (::stat(QFile::encodeName(resolved).constData(), &st) != 0) return {};
     const Stamp stamp{st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
@@ -62,7 +62,7 @@ QStringList readLinesOrEmpty(const QString& path) {
     Entry& entry = cache[resolved];
     if (!(entry.stamp == stamp)) {
         try {
-            entry.lines = common::readTextLines(path);
+            entry.lines = common::ReadTextLines(path);
         } catch (const common::FileError&) {
             entry.lines.clear();
         }
@@ -94,7 +94,7 @@ int ReadConfigValue(const QString& base, const QString& section, const QString& 
     if (pointer.isEmpty()) return 0;
     // The line end is not part of the directory (readTextLines drops it).
     const QString dir = pointer.first().left(kMaxDirChars);
-    const QString path = common::resolvePath(QStringLiteral("%1\\%2.txt").arg(dir, base));
+    const QString path = common::ResolvePath(QStringLiteral("%1\\%2.txt").arg(dir, base));
 
     const QString header = QLatin1Char('[') + section + QLatin1Char(']');
     bool inSection = false;

@@ -45,12 +45,12 @@ bool IsBitText(const QByteArray& bits) {
 
 // Copies up to 24 characters into a word as the bytes the file holds for them.
 void FillWord(Codogram& c, int word, const QString& text) {
-    const QByteArray bytes = common::encodeCp1251(text.left(kWordBits));
+    const QByteArray bytes = common::EncodeCp1251(text.left(kWordBits));
     for (qsizetype i = 0; i < bytes.size(); ++i) c.words[word][i] = bytes[i];
 }
 
 void WarnIfNotBits(const QString& text, int word, qsizetype index, Warnings& warn) {
-    if (!IsBitText(common::encodeCp1251(text.left(kWordBits)))) {
+    if (!IsBitText(common::EncodeCp1251(text.left(kWordBits)))) {
         warn.add(index, QStringLiteral("word %1 holds characters other than 0 and 1; "
                                        "it is loaded as it stands")
                             .arg(word));
@@ -104,10 +104,10 @@ bool RecordLimitReached(const CodogramFile& file, qsizetype index, Warnings& war
 CodogramFile Load(const QString& path, CodogramFile (*parse)(const QStringList&, const QString&)) {
     const QString name = QFileInfo(path).fileName();
     try {
-        return parse(common::splitLines(common::decodeCp1251(common::readFileBytes(path))), name);
+        return parse(common::SplitLines(common::DecodeCp1251(common::ReadFileBytes(path))), name);
     } catch (const common::FileError& e) {
         CodogramFile file;
-        if (!QFileInfo::exists(common::resolvePath(path))) {
+        if (!QFileInfo::exists(common::ResolvePath(path))) {
             file.found = false;
         } else {
             file.warnings.append(QStringLiteral("%1: %2; nothing loaded").arg(name, e.message()));

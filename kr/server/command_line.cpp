@@ -138,7 +138,7 @@ std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status) 
     }
     QString error;
     if (!parser.isSet(QStringLiteral("workdir")) &&
-        !common::enterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QString(), &error)) {
+        !common::EnterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QString(), &error)) {
         std::fprintf(stderr, "%s: %s\n", name.constData(), qPrintable(error));
         return end(1);
     }

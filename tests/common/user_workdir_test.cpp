@@ -36,7 +36,7 @@ protected:
     SeedReport seed() {
         SeedReport report;
         QString error;
-        EXPECT_TRUE(seedWorkingTree(shipped(), home(), &report, &error)) << error.toStdString();
+        EXPECT_TRUE(SeedWorkingTree(shipped(), home(), &report, &error)) << error.toStdString();
         return report;
     }
 
@@ -103,37 +103,37 @@ TEST_F(SeedTest, UnusableFolderIsAClearErrorNotAHalfTree) {
     QString error;
     // The user folder's place is taken by a file (permissions would not stop root).
     put(dir.filePath("home/.local/share"), "kr1-trainer", "not a folder");
-    EXPECT_FALSE(seedWorkingTree(shipped(), home(), &report, &error));
+    EXPECT_FALSE(SeedWorkingTree(shipped(), home(), &report, &error));
     EXPECT_TRUE(error.contains("cannot create the folder")) << error.toStdString();
     EXPECT_EQ(report.copied, 0);
 
     QFile::remove(home());
     put(home(), "Recycling", "a file where a folder belongs");
     error.clear();
-    EXPECT_FALSE(seedWorkingTree(shipped(), home(), &report, &error));
+    EXPECT_FALSE(SeedWorkingTree(shipped(), home(), &report, &error));
     EXPECT_TRUE(error.contains(home() + "/Recycling")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(home() + "/.kr1-shipped"));
 
     error.clear();
-    EXPECT_FALSE(seedWorkingTree(dir.filePath("nowhere"), home(), &report, &error));
+    EXPECT_FALSE(SeedWorkingTree(dir.filePath("nowhere"), home(), &report, &error));
     EXPECT_TRUE(error.contains("missing")) << error.toStdString();
 }
 
 TEST(UserWorkdir, FindsInstalledDataBesideBinAndTheUserDataFolder) {
     QTemporaryDir prefix;
     QDir(prefix.path()).mkpath("bin");
-    EXPECT_TRUE(installedDataDir(prefix.filePath("bin"), "kr1-trainer").isEmpty());
+    EXPECT_TRUE(InstalledDataDir(prefix.filePath("bin"), "kr1-trainer").isEmpty());
     QDir(prefix.path()).mkpath("share/kr1-trainer");
-    EXPECT_EQ(installedDataDir(prefix.filePath("bin"), "kr1-trainer"),
+    EXPECT_EQ(InstalledDataDir(prefix.filePath("bin"), "kr1-trainer"),
               prefix.filePath("share/kr1-trainer"));
 
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", "/srv/data");
-    EXPECT_EQ(userDataDir("kr1-server"), "/srv/data/kr1-server");
+    EXPECT_EQ(UserDataDir("kr1-server"), "/srv/data/kr1-server");
     qputenv("XDG_DATA_HOME", "relative/data");  // not absolute: ignored, as XDG says
-    EXPECT_EQ(userDataDir("kr1-server"), QDir::homePath() + "/.local/share/kr1-server");
+    EXPECT_EQ(UserDataDir("kr1-server"), QDir::homePath() + "/.local/share/kr1-server");
     qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(userDataDir("kr1-server"), QDir::homePath() + "/.local/share/kr1-server");
+    EXPECT_EQ(UserDataDir("kr1-server"), QDir::homePath() + "/.local/share/kr1-server");
     if (!saved.isNull()) qputenv("XDG_DATA_HOME", saved);
 }
 

@@ -20,7 +20,7 @@ public:
     ~ScratchDir() { QDir::setCurrent(previous_); }
     void write(const QString& path, const QStringList& lines) {
         QDir().mkpath(QFileInfo(path).path());
-        common::writeTextLines(path, lines);
+        common::WriteTextLines(path, lines);
     }
     // Device configuration that switches target maintenance on (or off with value 0).
     void enableMaintenance(int value = 1) {

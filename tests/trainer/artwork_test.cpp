@@ -125,7 +125,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
         QString error;
-        ASSERT_TRUE(artwork::writeAll(dir_->path() + "/Img", &error)) << error.toStdString();
+        ASSERT_TRUE(artwork::WriteAll(dir_->path() + "/Img", &error)) << error.toStdString();
     }
     static void TearDownTestSuite() { delete dir_; }
     static QImage photo(const QString& name) { return QImage(dir_->path() + "/Img/Photo/" + name); }
@@ -135,8 +135,8 @@ protected:
 QTemporaryDir* ArtworkFiles::dir_ = nullptr;
 
 TEST_F(ArtworkFiles, EveryConsoleFileIsA24BitBitmapOfItsControlSize) {
-    ASSERT_EQ(artwork::photoFileNames().size(), 32);
-    for (const QString& name : artwork::photoFileNames()) {
+    ASSERT_EQ(artwork::PhotoFileNames().size(), 32);
+    for (const QString& name : artwork::PhotoFileNames()) {
         SCOPED_TRACE(name.toStdString());
         const QString path = dir_->path() + "/Img/Photo/" + name;
         QFile file(path);
@@ -155,8 +155,8 @@ TEST_F(ArtworkFiles, HighlightsAreDarkBarsForWhiteCaptions) {
                                        {"Item_selected_VS_subitem.bmp", 299},
                                        {"Item_selected_UAS.bmp", 191},
                                        {"Item_selected_UAS_VS_subitem.bmp", 191}};
-    ASSERT_EQ(artwork::highlightFileNames().size(), widths.size());
-    for (const QString& name : artwork::highlightFileNames()) {
+    ASSERT_EQ(artwork::HighlightFileNames().size(), widths.size());
+    for (const QString& name : artwork::HighlightFileNames()) {
         SCOPED_TRACE(name.toStdString());
         const QImage image = highlight(name);
         ASSERT_EQ(image.size(), QSize(widths.value(name), 24));
@@ -229,34 +229,34 @@ TEST_F(ArtworkFiles, ShelvesOnShowTheToggleUpInTheClickArea) {
 
 TEST_F(ArtworkFiles, RewritingReplacesTheFilesAndLeavesNothingElse) {
     QString error;
-    ASSERT_TRUE(artwork::writeAll(dir_->path() + "/Img", &error)) << error.toStdString();
+    ASSERT_TRUE(artwork::WriteAll(dir_->path() + "/Img", &error)) << error.toStdString();
     const auto atEveryScale = [](const QStringList& names) {
         QStringList all;
         for (int scale = 1; scale <= artwork::kMaxScale; ++scale) {
-            for (const QString& name : names) all << artwork::scaledFileName(name, scale);
+            for (const QString& name : names) all << artwork::ScaledFileName(name, scale);
         }
         all.sort();
         return all;
     };
     QStringList photos = QDir(dir_->path() + "/Img/Photo").entryList(QDir::Files);
     photos.sort();
-    EXPECT_EQ(photos, atEveryScale(artwork::photoFileNames()));
+    EXPECT_EQ(photos, atEveryScale(artwork::PhotoFileNames()));
     QStringList highlights = QDir(dir_->path() + "/Img").entryList(QDir::Files);
     highlights.sort();
-    EXPECT_EQ(highlights, atEveryScale(artwork::highlightFileNames()));
+    EXPECT_EQ(highlights, atEveryScale(artwork::HighlightFileNames()));
 }
 
 // The sharp variants are the same pictures: scale times the size, and scaled down they look
 // like the 1x picture (nothing shifted, missing or drawn at the wrong size).
 TEST_F(ArtworkFiles, SharpVariantsAreTheSamePicturesAtTwoAndThreeTimesTheSize) {
     QStringList files;
-    for (const QString& name : artwork::photoFileNames()) files << "Photo/" + name;
-    files << artwork::highlightFileNames();
+    for (const QString& name : artwork::PhotoFileNames()) files << "Photo/" + name;
+    files << artwork::HighlightFileNames();
     for (const QString& name : files) {
         const QImage plain = QImage(dir_->path() + "/Img/" + name).convertToFormat(QImage::Format_RGB32);
         for (int scale = 2; scale <= artwork::kMaxScale; ++scale) {
-            SCOPED_TRACE(artwork::scaledFileName(name, scale).toStdString());
-            const QImage sharp(dir_->path() + "/Img/" + artwork::scaledFileName(name, scale));
+            SCOPED_TRACE(artwork::ScaledFileName(name, scale).toStdString());
+            const QImage sharp(dir_->path() + "/Img/" + artwork::ScaledFileName(name, scale));
             ASSERT_EQ(sharp.size(), plain.size() * scale);
             const QImage down = sharp.scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                     .convertToFormat(QImage::Format_RGB32);
@@ -271,13 +271,13 @@ TEST_F(ArtworkFiles, SharpVariantsAreTheSamePicturesAtTwoAndThreeTimesTheSize) {
             EXPECT_LT(difference / (3.0 * plain.width() * plain.height()), 8.0);
         }
     }
-    EXPECT_EQ(artwork::scaledFileName("../Img/Photo/lamp_A.bmp", 2), "../Img/Photo/lamp_A@2x.bmp");
-    EXPECT_EQ(artwork::scaledFileName("..\\img.d\\Item", 3), "..\\img.d\\Item@3x");
-    EXPECT_EQ(artwork::scaledFileName("lamp_A.bmp", 1), "lamp_A.bmp");
-    EXPECT_EQ(artwork::pictureScale(1.0), 1);
-    EXPECT_EQ(artwork::pictureScale(1.25), 2);
-    EXPECT_EQ(artwork::pictureScale(2.0), 2);
-    EXPECT_EQ(artwork::pictureScale(4.0), 3);
+    EXPECT_EQ(artwork::ScaledFileName("../Img/Photo/lamp_A.bmp", 2), "../Img/Photo/lamp_A@2x.bmp");
+    EXPECT_EQ(artwork::ScaledFileName("..\\img.d\\Item", 3), "..\\img.d\\Item@3x");
+    EXPECT_EQ(artwork::ScaledFileName("lamp_A.bmp", 1), "lamp_A.bmp");
+    EXPECT_EQ(artwork::PictureScale(1.0), 1);
+    EXPECT_EQ(artwork::PictureScale(1.25), 2);
+    EXPECT_EQ(artwork::PictureScale(2.0), 2);
+    EXPECT_EQ(artwork::PictureScale(4.0), 3);
 }
 
 TEST(ArtworkWrite, FailsWithAMessageWhereTheFolderCannotBeMade) {
@@ -286,32 +286,32 @@ TEST(ArtworkWrite, FailsWithAMessageWhereTheFolderCannotBeMade) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
     QString error;
-    EXPECT_FALSE(artwork::writeAll(dir.path() + "/Img", &error));
+    EXPECT_FALSE(artwork::WriteAll(dir.path() + "/Img", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(artwork::writeAll(dir.path() + "/Img", nullptr));  // no message wanted
+    EXPECT_FALSE(artwork::WriteAll(dir.path() + "/Img", nullptr));  // no message wanted
 }
 
 TEST(ArtworkDesign, EveryNameHasItsListedSizeAndUnknownNamesNone) {
-    EXPECT_EQ(artwork::designNames().size(), expectedDesignSizes().size());
+    EXPECT_EQ(artwork::DesignNames().size(), expectedDesignSizes().size());
     for (auto it = expectedDesignSizes().begin(); it != expectedDesignSizes().end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        const QImage image = artwork::design(it.key(), 1);
+        const QImage image = artwork::Design(it.key(), 1);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), it.value());
-        EXPECT_EQ(artwork::designSize(it.key()), it.value());
-        const QImage sharp = artwork::design(it.key(), 2);
+        EXPECT_EQ(artwork::DesignSize(it.key()), it.value());
+        const QImage sharp = artwork::Design(it.key(), 2);
         EXPECT_EQ(sharp.size(), it.value() * 2);
         EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
     }
-    EXPECT_TRUE(artwork::design("no_such_picture").isNull());
-    EXPECT_TRUE(artwork::design("").isNull());
-    EXPECT_FALSE(artwork::designSize("menu_").isValid());
+    EXPECT_TRUE(artwork::Design("no_such_picture").isNull());
+    EXPECT_TRUE(artwork::Design("").isNull());
+    EXPECT_FALSE(artwork::DesignSize("menu_").isValid());
 }
 
 TEST(ArtworkDesign, LegendsAreBlackLetteringOnTransparency) {
     for (const QString& name : kLegends) {
         SCOPED_TRACE(name.toStdString());
-        const QImage image = artwork::design(name);
+        const QImage image = artwork::Design(name);
         ASSERT_TRUE(image.hasAlphaChannel());
         EXPECT_EQ(qAlpha(image.pixel(0, image.height() - 1)), 0);
         EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
@@ -333,10 +333,10 @@ TEST(ArtworkDesign, LegendsAreBlackLetteringOnTransparency) {
 }
 
 TEST(ArtworkDesign, MenuBackgroundsAreRedOnlyOutsideThePanel) {
-    for (const QString& name : artwork::designNames()) {
+    for (const QString& name : artwork::DesignNames()) {
         if (!name.startsWith("menu_")) continue;
         SCOPED_TRACE(name.toStdString());
-        const QImage image = artwork::design(name).convertToFormat(QImage::Format_RGB32);
+        const QImage image = artwork::Design(name).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(image.pixel(0, 0), kRed);
         EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), kRed);
         EXPECT_NE(image.pixel(image.width() / 3, image.height() / 3), kRed);
@@ -360,12 +360,12 @@ TEST(ArtworkDesign, MenuBackgroundsAreRedOnlyOutsideThePanel) {
 }
 
 TEST(ArtworkDesign, WindowPicturesAvoidTheirWindowsColourKeys) {
-    EXPECT_FALSE(contains(artwork::design("Image7"), qRgb(255, 0, 255)));
-    EXPECT_FALSE(contains(artwork::design("Image8"), qRgb(255, 0, 255)));
-    EXPECT_FALSE(contains(artwork::design("help_close"), qRgb(0, 128, 0)));
-    EXPECT_FALSE(contains(artwork::design("mes_picture"), kRed));
+    EXPECT_FALSE(contains(artwork::Design("Image7"), qRgb(255, 0, 255)));
+    EXPECT_FALSE(contains(artwork::Design("Image8"), qRgb(255, 0, 255)));
+    EXPECT_FALSE(contains(artwork::Design("help_close"), qRgb(0, 128, 0)));
+    EXPECT_FALSE(contains(artwork::Design("mes_picture"), kRed));
     // The same name always gives the same picture (the build output is reproducible).
-    EXPECT_EQ(artwork::design("main_texture"), artwork::design("main_texture"));
+    EXPECT_EQ(artwork::Design("main_texture"), artwork::Design("main_texture"));
 }
 
 }  // namespace

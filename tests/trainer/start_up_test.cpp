@@ -77,9 +77,9 @@ TEST_F(StartUp, ConsoleAtRest) {
     EXPECT_EQ(console.state.RunLength, -1);
     EXPECT_EQ(console.state.RunTick, -1);
     EXPECT_FALSE(Windows().Main_form->dragAnchor().active());
-    EXPECT_EQ(cursorInSlot(1).shape(), Qt::ArrowCursor);
-    EXPECT_EQ(cursorInSlot(2).shape(), Qt::BitmapCursor);
-    EXPECT_EQ(cursorInSlot(3).shape(), Qt::WaitCursor);
+    EXPECT_EQ(CursorInSlot(1).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(CursorInSlot(2).shape(), Qt::BitmapCursor);
+    EXPECT_EQ(CursorInSlot(3).shape(), Qt::WaitCursor);
     EXPECT_TRUE(readFile("Print/64.txt").startsWith("\r\n\r\n\r\n    ABC \r\n     ABC\r\n"));
 }
 

@@ -11,13 +11,13 @@ constexpr const char* kSubUas = "..\\img\\Item_selected_UAS_VS_subitem.bmp";
 }  // namespace
 
 bool IsCheckMenuWindow(const char* target) {
-    for (const CheckMenuWindowSpec& layout : checkMenuWindows()) {
+    for (const CheckMenuWindowSpec& layout : CheckMenuWindows()) {
         if (qstrcmp(target, layout.name) == 0) return true;
     }
     return false;
 }
 
-const QList<CheckMenuWindowSpec>& checkMenuWindows() {
+const QList<CheckMenuWindowSpec>& CheckMenuWindows() {
     // name, level, opened by, offset, client size, background control and its size,
     // item strip size and tops.
     static const QList<CheckMenuWindowSpec> windows = {
@@ -125,7 +125,7 @@ const QList<CheckMenuWindowSpec>& checkMenuWindows() {
     return windows;
 }
 
-const QList<CheckMenuItemSpec>& checkMenuItems() {
+const QList<CheckMenuItemSpec>& CheckMenuItems() {
     static const QList<CheckMenuItemSpec> items = {
         {"Help_main", 1, "ПЕРЕВІРКА КР-1 ПО ПОВНОМУ ТЕСТУ", "../help/KR_1_FULL_CHECK.txt", kLeaf},
         {"Help_main", 2, "ПЕРЕВІРКА КР-1 ПО СКОРОЧЕНОМУ ТЕСТУ", "../help/KR_1_SHORT_CHECK.txt",
@@ -176,9 +176,9 @@ const QList<CheckMenuItemSpec>& checkMenuItems() {
     return items;
 }
 
-QStringList checkMenuHelpFiles() {
+QStringList CheckMenuHelpFiles() {
     QStringList files;
-    for (const CheckMenuItemSpec& item : checkMenuItems()) {
+    for (const CheckMenuItemSpec& item : CheckMenuItems()) {
         if (!IsCheckMenuWindow(item.target)) files << QString::fromUtf8(item.target);
     }
     return files;

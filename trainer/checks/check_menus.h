@@ -36,11 +36,11 @@ struct CheckMenuItemSpec {
     int captionTop = -1;  // -1: the usual 24·(k−1) + 6
 };
 
-const QList<CheckMenuWindowSpec>& checkMenuWindows();
-const QList<CheckMenuItemSpec>& checkMenuItems();
+const QList<CheckMenuWindowSpec>& CheckMenuWindows();
+const QList<CheckMenuItemSpec>& CheckMenuItems();
 // Whether an item's target names a window (a sub-menu item) rather than a help file.
 bool IsCheckMenuWindow(const char* target);
 // The help files of all leaf items, in table order.
-QStringList checkMenuHelpFiles();
+QStringList CheckMenuHelpFiles();
 
 }  // namespace trainer

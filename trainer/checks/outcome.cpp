@@ -28,7 +28,7 @@ bool IsSuccessLine(const QString& firstLine) {
 }
 
 bool ReadOutcomeFlag(const QString& name) {
-    return IsSuccessLine(common::readFirstLine(OutcomeFilePath(name)));
+    return IsSuccessLine(common::ReadFirstLine(OutcomeFilePath(name)));
 }
 
 }  // namespace trainer

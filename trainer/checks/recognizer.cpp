@@ -58,7 +58,7 @@ bool AddressClear(const ConsoleState& s) {
 bool CodeWordStored(const ConsoleState& s) {
     constexpr int kCodeWordFile = 0;
     try {
-        return OrWordFromLine(common::readFirstLine(OrFilePath(kCodeWordFile))) == SwitchWord(s);
+        return OrWordFromLine(common::ReadFirstLine(OrFilePath(kCodeWordFile))) == SwitchWord(s);
     } catch (const common::FileError&) {
         return false;
     }

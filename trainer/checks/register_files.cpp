@@ -34,7 +34,7 @@ bool OrTransferTakesEffect(const ConsoleState& s) {
 
 bool OrFileReadable(int nn) {
     try {
-        common::readFirstLine(OrFilePath(nn));
+        common::ReadFirstLine(OrFilePath(nn));
         return true;
     } catch (const common::FileError&) {
         return false;
@@ -51,7 +51,7 @@ QString OrFilePath(int nn) {
 }
 
 void WriteOrFile(std::string_view word, int nn) {
-    common::writeTextLines(OrFilePath(nn), {QString::fromLatin1(word.data(), word.size())});
+    common::WriteTextLines(OrFilePath(nn), {QString::fromLatin1(word.data(), word.size())});
 }
 
 std::string OrWordFromLine(const QString& line) {
@@ -63,7 +63,7 @@ std::string OrWordFromLine(const QString& line) {
 }
 
 void ReadOrFile(Lines<kLamps>& reg, int nn) {
-    const std::string word = OrWordFromLine(common::readFirstLine(OrFilePath(nn)));
+    const std::string word = OrWordFromLine(common::ReadFirstLine(OrFilePath(nn)));
     for (int i = 0; i < kOrWordBits; ++i) reg[i] = Line(1, word[i]);
 }
 

@@ -39,13 +39,13 @@ QStringList BuildPrintPattern(const QString& line) {
 }
 
 void WritePrintPattern() {
-    const QString line = common::readFirstLine(kPrintSourceFile);
+    const QString line = common::ReadFirstLine(kPrintSourceFile);
     if (line.size() > kMaxPrintLineLength) {
-        throw common::FileError(common::cannotOpenMessage(
+        throw common::FileError(common::CannotOpenMessage(
             kPrintSourceFile,
             QStringLiteral("First line longer than %1 characters").arg(kMaxPrintLineLength)));
     }
-    common::writeTextLines(kPrintPatternFile, BuildPrintPattern(line));
+    common::WriteTextLines(kPrintPatternFile, BuildPrintPattern(line));
 }
 
 }  // namespace trainer

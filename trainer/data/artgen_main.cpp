@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QString error;
-    if (icons ? !artwork::writeIcons(QString::fromLocal8Bit(argv[2]), &error)
-              : !artwork::writeAll(QString::fromLocal8Bit(argv[1]), &error)) {
+    if (icons ? !artwork::WriteIcons(QString::fromLocal8Bit(argv[2]), &error)
+              : !artwork::WriteAll(QString::fromLocal8Bit(argv[1]), &error)) {
         std::fprintf(stderr, "trainer_artgen: %s\n", qPrintable(error));
         return 1;
     }

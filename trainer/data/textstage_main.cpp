@@ -17,16 +17,16 @@ bool convert(const QString& source, const QString& target) {
         std::fprintf(stderr, "trainer_textstage: cannot read %s\n", qPrintable(source));
         return false;
     }
-    const QStringList lines = common::splitLines(QString::fromUtf8(in.readAll()));
+    const QStringList lines = common::SplitLines(QString::fromUtf8(in.readAll()));
     for (int i = 0; i < lines.size(); ++i) {
-        if (common::decodeCp1251(common::encodeCp1251(lines[i])) != lines[i]) {
+        if (common::DecodeCp1251(common::EncodeCp1251(lines[i])) != lines[i]) {
             std::fprintf(stderr, "%s:%d: character outside Windows-1251\n", qPrintable(source),
                          i + 1);
             return false;
         }
     }
     try {
-        common::writeTextLines(target, lines);
+        common::WriteTextLines(target, lines);
     } catch (const common::FileError& e) {
         std::fprintf(stderr, "trainer_textstage: %s\n", e.what());
         return false;

@@ -105,7 +105,7 @@ QString decodeReport(const QByteArray& bytes) {
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(marked ? bytes.mid(3) : bytes);
-    return utf8.hasError() ? common::decodeCp1251(bytes) : text;
+    return utf8.hasError() ? common::DecodeCp1251(bytes) : text;
 }
 
 QString shortQuote(const QString& s) {
@@ -220,7 +220,7 @@ QString html(const QString& s) {
     QString escaped = s.toHtmlEscaped();
     escaped.replace(unit, QStringLiteral("\\1&nbsp;\\2"));
     for (const QChar c : escaped) {
-        if (c.unicode() < 0x80 || common::encodeCp1251(QString(c)) != "?") {
+        if (c.unicode() < 0x80 || common::EncodeCp1251(QString(c)) != "?") {
             out += c;
         } else {
             out += QStringLiteral("&#%1;").arg(c.unicode());
@@ -356,14 +356,14 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
 }
 
 ClassReport ReadClassReports(const QString& folder) {
-    const QString root = common::resolvePath(folder);
+    const QString root = common::ResolvePath(folder);
     const QFileInfo info(root);
     if (!info.exists())
-        throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(ENOENT)));
+        throw common::FileError(common::CannotOpenMessage(folder, common::SystemReason(ENOENT)));
     if (!info.isDir())
-        throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(ENOTDIR)));
+        throw common::FileError(common::CannotOpenMessage(folder, common::SystemReason(ENOTDIR)));
     if (!info.isReadable())
-        throw common::FileError(common::cannotOpenMessage(folder, common::systemReason(EACCES)));
+        throw common::FileError(common::CannotOpenMessage(folder, common::SystemReason(EACCES)));
     ClassReport report;
     report.folder = info.absoluteFilePath();
     const QDir dir(report.folder);
@@ -390,7 +390,7 @@ ClassReport ReadClassReports(const QString& folder) {
             if (QFileInfo(path).size() > kMaxReportBytes) {
                 throw ReportReadError(text(Text::ReasonTooLarge).arg(kMaxReportBytes / 1024));
             }
-            ReadReport r = ReadReportCsv(common::readFileBytes(path));
+            ReadReport r = ReadReportCsv(common::ReadFileBytes(path));
             r.file = file;
             r.started = startedFromName(file);
             report.reports.append(std::move(r));
@@ -663,9 +663,9 @@ QStringList ClassReportCsv(const ClassReport& report) {
 ClassReport WriteClassReport(const QString& folder) {
     ClassReport report = ReadClassReports(folder);
     const QString base = QDir(report.folder).filePath(QString::fromLatin1(kClassReportName));
-    common::writeTextLines(base + QStringLiteral(".html"),
+    common::WriteTextLines(base + QStringLiteral(".html"),
                            ClassReportHtml(report, QDateTime::currentDateTime()));
-    common::writeTextLines(base + QStringLiteral(".csv"), ClassReportCsv(report));
+    common::WriteTextLines(base + QStringLiteral(".csv"), ClassReportCsv(report));
     return report;
 }
 

@@ -86,7 +86,7 @@ TExercise_form::TExercise_form(Console& console, QList<Task> plan, QDateTime sta
     addButton(QStringLiteral("give_up_button"), Text::GiveUpButton,
               {kClientSize.width() - 12 - kButtonSize.width(), 378},
               [this] { give_up_buttonClick(); });
-    makeDragHandle(this, this, anchor_);
+    MakeDragHandle(this, this, anchor_);
 
     const bool guided = std::any_of(session_.results().begin(), session_.results().end(),
                                     [](const TaskResult& r) { return r.task.mode == Mode::Guided; });
@@ -133,7 +133,7 @@ QLabel* TExercise_form::addLabel(const QString& name, QRect rect, QColor colour,
     if (rect.isValid()) label->setGeometry(rect);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(fontWithCellHeight(QStringLiteral("Arial"), cellHeight, bold));
+    label->setFont(FontWithCellHeight(QStringLiteral("Arial"), cellHeight, bold));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
@@ -174,7 +174,7 @@ void TExercise_form::addButton(const QString& name, Text caption, QPoint pos,
                 pos.y() + (kButtonSize.height() - label->height()) / 2);
     for (QWidget* widget : {static_cast<QWidget*>(key), static_cast<QWidget*>(label)}) {
         widget->setCursor(Qt::PointingHandCursor);
-        onClick(widget, click);
+        OnClick(widget, click);
         buttons_.append(widget);
     }
 }
@@ -226,7 +226,7 @@ void TExercise_form::help_buttonClick() {
     if (session_.finished()) return;
     const QString file = QStringLiteral("..\\help\\%1.txt").arg(session_.currentResult().task.exercise->name);
     if (THELP_Message_form* help = Windows().HELP_Message_form) {
-        runGuarded([&] { help->ShowHelp(file); });
+        RunGuarded([&] { help->ShowHelp(file); });
     }
 }
 

@@ -67,7 +67,7 @@ const Road* roadOf(const QString& name) {
 QList<Exercise> buildExercises() {
     static const QString kHelp = QStringLiteral("../help/");
     QList<Exercise> list;
-    for (const CheckMenuItemSpec& item : checkMenuItems()) {
+    for (const CheckMenuItemSpec& item : CheckMenuItems()) {
         const QString target = QString::fromLatin1(item.target);
         if (!target.startsWith(kHelp)) continue;  // a sub-menu item
         const QString name = target.mid(kHelp.size()).chopped(4);
@@ -124,7 +124,7 @@ QString decodePlan(const QString& file, const QByteArray& bytes) {
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
-    return utf8.hasError() ? common::decodeCp1251(bytes) : text;
+    return utf8.hasError() ? common::DecodeCp1251(bytes) : text;
 }
 
 // "pass 70" or "pass 70%": the pass mark line; nullopt for any other line.
@@ -187,14 +187,14 @@ Task ParseTask(const QString& line, Mode fallback) {
 Plan LoadPlanFile(const QString& nameOrFile, Mode fallback) {
     const QString first = nameOrFile.simplified().section(u' ', 0, 0);
     if (FindExercise(first)) return {{ParseTask(nameOrFile, fallback)}};
-    if (!QFileInfo::exists(common::resolvePath(nameOrFile))) {
+    if (!QFileInfo::exists(common::ResolvePath(nameOrFile))) {
         throw PlanError(QStringLiteral("%1 is neither an exercise nor an exercise file "
                                        "(trainer --exercise list shows the exercises)")
                             .arg(quoted(nameOrFile)));
     }
     QStringList lines;
     try {
-        lines = common::splitLines(decodePlan(nameOrFile, common::readFileBytes(nameOrFile)));
+        lines = common::SplitLines(decodePlan(nameOrFile, common::ReadFileBytes(nameOrFile)));
     } catch (const common::FileError& e) {
         throw PlanError(QStringLiteral("exercise file %1: %2").arg(nameOrFile, e.message()));
     }

@@ -12,7 +12,7 @@ namespace trainer::exercise {
 
 QString LastTrainee() {
     try {
-        return CheckedTrainee(common::readFirstLine(QString::fromLatin1(kTraineeFile)));
+        return CheckedTrainee(common::ReadFirstLine(QString::fromLatin1(kTraineeFile)));
     } catch (const common::FileError&) {
         return {};
     }
@@ -20,7 +20,7 @@ QString LastTrainee() {
 
 void RememberTrainee(const QString& name) {
     try {
-        common::writeTextLines(QString::fromLatin1(kTraineeFile), {name});
+        common::WriteTextLines(QString::fromLatin1(kTraineeFile), {name});
     } catch (const common::FileError&) {
         // A read-only working folder: the name is offered again only while it is there.
     }
@@ -36,25 +36,25 @@ NamePrompt::NamePrompt(QWidget* over, std::function<void(QString)> accepted)
     auto* caption = new QLabel(text(Text::NamePrompt), this);
     caption->setObjectName(QStringLiteral("trainee_caption"));
     caption->setWordWrap(true);
-    caption->setFont(fontWithCellHeight(QStringLiteral("Arial"), 15, true));
+    caption->setFont(FontWithCellHeight(QStringLiteral("Arial"), 15, true));
     QPalette white = caption->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     caption->setPalette(white);
     edit_ = new QLineEdit(LastTrainee(), this);
     edit_->setObjectName(QStringLiteral("trainee_name"));
     edit_->setMaxLength(60);
-    edit_->setFont(fontWithCellHeight(QStringLiteral("Arial"), 16, false));
+    edit_->setFont(FontWithCellHeight(QStringLiteral("Arial"), 16, false));
     edit_->selectAll();
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("trainee_problem"));
     problem_->setWordWrap(true);
-    problem_->setFont(fontWithCellHeight(QStringLiteral("Arial"), 13, false));
+    problem_->setFont(FontWithCellHeight(QStringLiteral("Arial"), 13, false));
     QPalette red = problem_->palette();
     red.setColor(QPalette::WindowText, QColor(255, 120, 100));
     problem_->setPalette(red);
     auto* button = new QPushButton(text(Text::NameButton), this);
     button->setObjectName(QStringLiteral("trainee_button"));
-    button->setFont(fontWithCellHeight(QStringLiteral("Arial"), 14, true));
+    button->setFont(FontWithCellHeight(QStringLiteral("Arial"), 14, true));
     layout->addWidget(caption);
     layout->addSpacing(8);
     layout->addWidget(edit_);

@@ -187,7 +187,7 @@ QString CheckedTrainee(const QString& name) {
 }
 
 QString ReserveReport(const QString& dir, const QDateTime& started, const QString& trainee) {
-    const QString folder = QDir(common::resolvePath(dir)).absolutePath();
+    const QString folder = QDir(common::ResolvePath(dir)).absolutePath();
     QString base = folder + QStringLiteral("/exercise_report_") +
                    started.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     const QString part = FileNamePart(trainee);
@@ -205,13 +205,13 @@ QString ReserveReport(const QString& dir, const QDateTime& started, const QStrin
         const QString txt = name + QStringLiteral(".txt"), csv = name + QStringLiteral(".csv");
         int error = create(txt);
         if (error == EEXIST) continue;
-        if (error != 0) throw common::cannotOpen(txt, error);
+        if (error != 0) throw common::CannotOpen(txt, error);
         error = create(csv);
         if (error == 0) return name;
         ::unlink(QFile::encodeName(txt).constData());
-        if (error != EEXIST) throw common::cannotOpen(csv, error);
+        if (error != EEXIST) throw common::CannotOpen(csv, error);
     }
-    throw common::cannotOpen(base + QStringLiteral(".txt"), EEXIST);
+    throw common::CannotOpen(base + QStringLiteral(".txt"), EEXIST);
 }
 
 ReportWriter::ReportWriter(QString base) : base_(QDir::current().absoluteFilePath(base)) {
@@ -230,8 +230,8 @@ void ReportWriter::write(const Session& session, QObject* context,
     // A failure is queued to the context's thread, dropped if the context is gone by then.
     pool_.start([this, textLines, csvLines, context, failed = std::move(failed)] {
         try {
-            common::writeTextLines(textPath(), textLines);
-            common::writeTextLines(csvPath(), csvLines);
+            common::WriteTextLines(textPath(), textLines);
+            common::WriteTextLines(csvPath(), csvLines);
         } catch (const common::FileError& e) {
             if (!failed) return;
             QMetaObject::invokeMethod(

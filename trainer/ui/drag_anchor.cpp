@@ -4,13 +4,13 @@
 
 namespace trainer {
 
-void makeDragHandle(QWidget* handle, QWidget* window, DragAnchor& anchor) {
-    onMouseDown(handle, [&anchor](QPoint cursor) { anchor.start(cursor); });
-    onMouseMove(handle, [window, &anchor](QPoint cursor) {
+void MakeDragHandle(QWidget* handle, QWidget* window, DragAnchor& anchor) {
+    OnMouseDown(handle, [&anchor](QPoint cursor) { anchor.start(cursor); });
+    OnMouseMove(handle, [window, &anchor](QPoint cursor) {
         const QPoint moved = anchor.step(cursor);
         if (!moved.isNull()) window->move(window->pos() + moved);
     });
-    onMouseUp(handle, [&anchor](QPoint) { anchor.clear(); });
+    OnMouseUp(handle, [&anchor](QPoint) { anchor.clear(); });
 }
 
 }  // namespace trainer

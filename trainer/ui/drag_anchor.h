@@ -33,6 +33,6 @@ private:
 
 // Makes `handle` drag `window` with `anchor`: any mouse button down anchors the drag, each
 // move moves the window by the cursor's movement since the anchor, release ends the drag.
-void makeDragHandle(QWidget* handle, QWidget* window, DragAnchor& anchor);
+void MakeDragHandle(QWidget* handle, QWidget* window, DragAnchor& anchor);
 
 }  // namespace trainer

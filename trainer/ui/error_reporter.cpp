@@ -13,7 +13,7 @@ namespace {
 class MessageBoxReporter : public ErrorReporter {
 public:
     void report(const QString& message) override {
-        const std::unique_ptr<QMessageBox> box = errorBox(message, QApplication::activeWindow());
+        const std::unique_ptr<QMessageBox> box = ErrorBox(message, QApplication::activeWindow());
         box->exec();
     }
 };
@@ -34,7 +34,7 @@ QString runCatching(const std::function<void()>& handler) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> errorBox(const QString& message, QWidget* parent) {
+std::unique_ptr<QMessageBox> ErrorBox(const QString& message, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QApplication::applicationName(),
                                              QString(), QMessageBox::Ok, parent);
     // One unbroken line: a plain text that is wider than the box's own limit would be wrapped
@@ -54,7 +54,7 @@ void ErrorReporter::install(ErrorReporter* reporter) { g_installed = reporter; }
 RecordingReporter::RecordingReporter() { install(this); }
 RecordingReporter::~RecordingReporter() { install(nullptr); }
 
-bool runGuarded(const std::function<void()>& handler) {
+bool RunGuarded(const std::function<void()>& handler) {
     const QString error = runCatching(handler);
     if (error.isNull()) return true;
     ErrorReporter::current().report(error);

@@ -1,5 +1,5 @@
 // How the trainer shows an error that ends a user action or a timer tick: every event handler
-// and tick runs through runGuarded(), which catches the error, shows its text in a message
+// and tick runs through RunGuarded(), which catches the error, shows its text in a message
 // box (or hands it to a recorder in tests) and lets the program go on. UI thread only.
 #pragma once
 
@@ -33,11 +33,11 @@ public:
 };
 
 // The message box that shows an error: the whole message on one line.
-std::unique_ptr<QMessageBox> errorBox(const QString& message, QWidget* parent = nullptr);
+std::unique_ptr<QMessageBox> ErrorBox(const QString& message, QWidget* parent = nullptr);
 
 // Runs one handler. A common::FileError (or any std::exception) ends it at that point; its
 // text is reported. Returns false when the handler failed.
-bool runGuarded(const std::function<void()>& handler);
+bool RunGuarded(const std::function<void()>& handler);
 
 // Runs a timer tick. A fault that repeats on every tick is reported once until a tick
 // succeeds again, so a missing picture does not open a new message box every 100 ms.

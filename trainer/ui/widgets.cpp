@@ -72,24 +72,24 @@ bool MouseRelay::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void onClick(QWidget* widget, Handler handler) {
+void OnClick(QWidget* widget, Handler handler) {
     QObject::connect(MouseRelay::of(widget), &MouseRelay::clicked, widget,
-                     [h = std::move(handler)] { runGuarded(h); });
+                     [h = std::move(handler)] { RunGuarded(h); });
 }
 
-void onMouseDown(QWidget* widget, PointHandler handler) {
+void OnMouseDown(QWidget* widget, PointHandler handler) {
     QObject::connect(MouseRelay::of(widget), &MouseRelay::pressed, widget,
-                     [h = std::move(handler)](QPoint p) { runGuarded([&] { h(p); }); });
+                     [h = std::move(handler)](QPoint p) { RunGuarded([&] { h(p); }); });
 }
 
-void onMouseMove(QWidget* widget, PointHandler handler) {
+void OnMouseMove(QWidget* widget, PointHandler handler) {
     QObject::connect(MouseRelay::of(widget), &MouseRelay::moved, widget,
-                     [h = std::move(handler)](QPoint p) { runGuarded([&] { h(p); }); });
+                     [h = std::move(handler)](QPoint p) { RunGuarded([&] { h(p); }); });
 }
 
-void onMouseUp(QWidget* widget, PointHandler handler) {
+void OnMouseUp(QWidget* widget, PointHandler handler) {
     QObject::connect(MouseRelay::of(widget), &MouseRelay::released, widget,
-                     [h = std::move(handler)](QPoint p) { runGuarded([&] { h(p); }); });
+                     [h = std::move(handler)](QPoint p) { RunGuarded([&] { h(p); }); });
 }
 
 // ---- forms -------------------------------------------------------------------------------
@@ -248,20 +248,20 @@ namespace {
 // The resolved name of a picture file, or throws "Cannot open file ..." with the reason why it
 // cannot be opened (missing, a folder, ...).
 QString pictureFile(const QString& path) {
-    const QString resolved = common::resolvePath(path);
+    const QString resolved = common::ResolvePath(path);
     struct stat st;
     if (::stat(QFile::encodeName(resolved).constData(), &st) != 0) {
-        throw common::cannotOpen(path, errno);
+        throw common::CannotOpen(path, errno);
     }
-    if (!S_ISREG(st.st_mode)) throw common::cannotOpen(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (!S_ISREG(st.st_mode)) throw common::CannotOpen(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     return resolved;
 }
 
 // The picture in a file, read and decoded now.
 QPixmap decodePicture(const QString& path, const QString& resolved, int scale = 1) {
     QPixmap pixmap;
-    if (!pixmap.loadFromData(common::readFileBytes(resolved, false))) {
-        throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("Not a readable picture")));
+    if (!pixmap.loadFromData(common::ReadFileBytes(resolved, false))) {
+        throw common::FileError(common::CannotOpenMessage(path, QStringLiteral("Not a readable picture")));
     }
     pixmap.setDevicePixelRatio(scale);
     return pixmap;
@@ -272,17 +272,17 @@ QPixmap decodePicture(const QString& path, const QString& resolved, int scale = 
 // No cache: every load reads and decodes the file as it is now, so a file rewritten in any
 // way (even at the same size within the same second) shows at the next load. The benchmarks
 // put a lamp tick with it at a small share of its period (README, "Benchmarks").
-QPixmap loadBitmap(const QString& path) {
+QPixmap LoadBitmap(const QString& path) {
     const QString resolved = pictureFile(path);
     return decodePicture(path, resolved);
 }
 
-QPixmap loadBitmap(const QString& path, qreal devicePixelRatio) {
-    const int wanted = artwork::pictureScale(devicePixelRatio);
+QPixmap LoadBitmap(const QString& path, qreal devicePixelRatio) {
+    const int wanted = artwork::PictureScale(devicePixelRatio);
     const QString resolved = pictureFile(path);
     const QPixmap plain = decodePicture(path, resolved);
     for (int scale = wanted; scale > 1; --scale) {
-        const QString variantPath = artwork::scaledFileName(path, scale);
+        const QString variantPath = artwork::ScaledFileName(path, scale);
         try {
             const QPixmap variant = decodePicture(variantPath, pictureFile(variantPath), scale);
             if (variant.size() == plain.size() * scale) return variant;
@@ -303,14 +303,14 @@ PictureControl::PictureControl(QWidget* parent, const QString& name, QRect geome
 }
 
 void PictureControl::loadPicture(const QString& path) {
-    setPixmap(loadBitmap(path, devicePixelRatioF()));
+    setPixmap(LoadBitmap(path, devicePixelRatioF()));
     path_ = path;
 }
 
 bool PictureControl::event(QEvent* event) {
     if (event->type() == QEvent::ScreenChangeInternal && !path_.isEmpty()) {
         try {
-            setPixmap(loadBitmap(path_, devicePixelRatioF()));
+            setPixmap(LoadBitmap(path_, devicePixelRatioF()));
         } catch (const common::FileError&) {
             // Not a load the user asked for: the picture shown stays.
         }
@@ -426,7 +426,7 @@ std::array<QCursor, 4>& slots() {
 
 }  // namespace
 
-void loadCursor(int slot, const QString& resourceName) {
+void LoadCursor(int slot, const QString& resourceName) {
     if (slot < 1 || slot > 3) return;
     if (resourceName == u"FLOWERCURSOR") {
         slots()[slot] = flowerCursor();
@@ -437,13 +437,13 @@ void loadCursor(int slot, const QString& resourceName) {
     }
 }
 
-QCursor cursorInSlot(int slot) { return (slot >= 1 && slot <= 3) ? slots()[slot] : QCursor(); }
+QCursor CursorInSlot(int slot) { return (slot >= 1 && slot <= 3) ? slots()[slot] : QCursor(); }
 
-void setScreenCursor(int slot) {
+void SetScreenCursor(int slot) {
     if (QGuiApplication::overrideCursor()) {
-        QGuiApplication::changeOverrideCursor(cursorInSlot(slot));
+        QGuiApplication::changeOverrideCursor(CursorInSlot(slot));
     } else {
-        QGuiApplication::setOverrideCursor(cursorInSlot(slot));
+        QGuiApplication::setOverrideCursor(CursorInSlot(slot));
     }
 }
 

@@ -1,7 +1,7 @@
 // The trainer's window services on Qt Widgets: borderless forms shaped by a transparent colour
 // key, picture controls that load bitmap files by the program's relative paths, transparent
 // caption labels, panels, read-only text areas, mouse events with the cursor's screen
-// position, and cursor slots. Every handler connected through onClick()/onMouseDown()/...
+// position, and cursor slots. Every handler connected through OnClick()/OnMouseDown()/...
 // runs guarded: an error ends that handler and is reported (see error_reporter.h).
 // UI thread only.
 #pragma once
@@ -43,10 +43,10 @@ using Handler = std::function<void()>;
 using PointHandler = std::function<void(QPoint screenPos)>;
 
 // Connects a guarded handler to a widget's mouse event.
-void onClick(QWidget* widget, Handler handler);
-void onMouseDown(QWidget* widget, PointHandler handler);
-void onMouseMove(QWidget* widget, PointHandler handler);
-void onMouseUp(QWidget* widget, PointHandler handler);
+void OnClick(QWidget* widget, Handler handler);
+void OnMouseDown(QWidget* widget, PointHandler handler);
+void OnMouseMove(QWidget* widget, PointHandler handler);
+void OnMouseUp(QWidget* widget, PointHandler handler);
 
 // A top-level window: borderless, optionally kept on top, a background colour and an
 // optional transparent colour key (every pixel of that colour is see-through). The window
@@ -134,19 +134,19 @@ private:
 };
 
 // The picture of a bitmap file, read from the file at every call (no cache).
-QPixmap loadBitmap(const QString& path);
+QPixmap LoadBitmap(const QString& path);
 // The picture of a bitmap file for a screen of the given device pixel ratio: above 1 the
 // variant drawn at the matching scale ("lamp_A@2x.bmp" beside "lamp_A.bmp", found by the same
 // path rules), with that scale as its device pixel ratio, so it shows at the 1x size. The 1x
 // file must exist as at every scale (its errors are the errors); a variant that is missing,
 // unreadable or not exactly scale times the 1x size gives the 1x picture.
-QPixmap loadBitmap(const QString& path, qreal devicePixelRatio);
+QPixmap LoadBitmap(const QString& path, qreal devicePixelRatio);
 
 // Custom cursors 1 to 3, loaded by resource name; a name the program does not hold gives the
 // standard arrow.
-void loadCursor(int slot, const QString& resourceName);
-QCursor cursorInSlot(int slot);
+void LoadCursor(int slot, const QString& resourceName);
+QCursor CursorInSlot(int slot);
 // Makes the cursor of a slot the application's current cursor.
-void setScreenCursor(int slot);
+void SetScreenCursor(int slot);
 
 }  // namespace trainer

@@ -24,7 +24,7 @@ constexpr int kCaptionCellHeight = 14;
 namespace {
 
 const CheckMenuWindowSpec* findWindowSpec(const QString& name) {
-    for (const CheckMenuWindowSpec& layout : checkMenuWindows()) {
+    for (const CheckMenuWindowSpec& layout : CheckMenuWindows()) {
         if (name == QLatin1String(layout.name)) return &layout;
     }
     return nullptr;
@@ -95,9 +95,9 @@ CheckMenuForm::CheckMenuForm(const QString& name)
 
     auto* background = new PictureControl(this, QString::fromLatin1(layout_->backgroundControl),
                                           QRect(QPoint(0, 0), layout_->backgroundSize), false);
-    background->setImage(artwork::design("menu_" + name));
+    background->setImage(artwork::Design("menu_" + name));
 
-    for (const CheckMenuItemSpec& itemSpec : checkMenuItems()) {
+    for (const CheckMenuItemSpec& itemSpec : CheckMenuItems()) {
         if (name != QLatin1String(itemSpec.window)) continue;
         const int k = itemSpec.k;
         QSize stripSize = layout_->stripSize;
@@ -109,22 +109,22 @@ CheckMenuForm::CheckMenuForm(const QString& name)
         auto* caption = new CaptionLabel(
             this, QStringLiteral("item_%1_caption").arg(k), QString::fromUtf8(itemSpec.caption),
             QPoint(kCaptionLeft, top), kPlainCaption, kCaptionCellHeight);
-        caption->setFont(fontWithCellHeight(QStringLiteral("Arial"), kCaptionCellHeight, true));
+        caption->setFont(FontWithCellHeight(QStringLiteral("Arial"), kCaptionCellHeight, true));
         caption->adjustSize();
         items_.append({&itemSpec, strip, caption, IsCheckMenuWindow(itemSpec.target)});
 
         if (k < 1 || k > kMaxCheckMenuItems)
             throw std::invalid_argument("check-selection item number out of range");
         const ItemHandlers& handlers = kItemHandlers[k - 1];
-        onMouseMove(strip, std::bind_front(handlers.fonMouseMove, this));
-        onClick(strip, std::bind_front(handlers.fonClick, this));
-        onClick(caption, std::bind_front(handlers.captionClick, this));
+        OnMouseMove(strip, std::bind_front(handlers.fonMouseMove, this));
+        OnClick(strip, std::bind_front(handlers.fonClick, this));
+        OnClick(caption, std::bind_front(handlers.captionClick, this));
     }
 
     const bool hasSubMenus =
         std::any_of(items_.begin(), items_.end(), [](const Item& i) { return i.isSubMenu; });
     if (hasSubMenus) {
-        for (const CheckMenuWindowSpec& other : checkMenuWindows()) {
+        for (const CheckMenuWindowSpec& other : CheckMenuWindows()) {
             if (other.level > layout_->level) subMenuSet_ << QString::fromLatin1(other.name);
         }
     }

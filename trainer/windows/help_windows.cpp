@@ -43,19 +43,19 @@ THELP_Message_form::THELP_Message_form()
     p.setColor(QPalette::Base, Qt::black);
     p.setColor(QPalette::Text, Qt::white);
     Memo1_->setPalette(p);
-    Memo1_->setFont(fontWithCellHeight(QStringLiteral("Arial"), kMemoCellHeight, true));
+    Memo1_->setFont(FontWithCellHeight(QStringLiteral("Arial"), kMemoCellHeight, true));
     // A right-button press starts a drag like any other; no context menu may take the release.
     Memo1_->setContextMenuPolicy(Qt::NoContextMenu);
     Memo1_->setLines({QStringLiteral("      NO HELP FILE EXISTS!")});
 
     auto* close = new PictureControl(this, QStringLiteral("Image1"), QRect(704, 0, 20, 20));
-    close->setImage(artwork::design(QStringLiteral("help_close")));
+    close->setImage(artwork::Design(QStringLiteral("help_close")));
     close->setCursor(Qt::PointingHandCursor);
-    onClick(close, [this] { Image1Click(); });
+    OnClick(close, [this] { Image1Click(); });
 
     // The text area takes its mouse events on its viewport.
     for (QWidget* handle : {static_cast<QWidget*>(panel), Memo1_->viewport()}) {
-        makeDragHandle(handle, this, DragAnchor);
+        MakeDragHandle(handle, this, DragAnchor);
     }
     move(kPlace);
 }
@@ -67,8 +67,8 @@ void THELP_Message_form::ShowHelp(const QString& fileName) {
     move(kPlace);
     DragAnchor.clear();
     // Read as a picture-less text load: a missing file is "Cannot open file ...".
-    const QByteArray bytes = common::readFileBytes(fileName, /*missingIsNotFound=*/false);
-    Memo1_->setLines(common::splitLines(common::decodeCp1251(bytes)));
+    const QByteArray bytes = common::ReadFileBytes(fileName, /*missingIsNotFound=*/false);
+    Memo1_->setLines(common::SplitLines(common::DecodeCp1251(bytes)));
     showOnTop();
 }
 
@@ -82,13 +82,13 @@ void THELP_Message_form::Image1Click() {
 TMesForm::TMesForm() : Form(QStringLiteral("MesForm"), {115, 206}, Qt::red, false) {
     setColourKey(Qt::red);
     Image1_ = new PictureControl(this, QStringLiteral("Image1"), QRect(20, 20, 20, 20), true);
-    Image1_->setImage(artwork::design(QStringLiteral("mes_picture")));
-    onMouseMove(this, [](QPoint) { setScreenCursor(1); });
-    onMouseMove(Image1_, [](QPoint) { setScreenCursor(2); });
+    Image1_->setImage(artwork::Design(QStringLiteral("mes_picture")));
+    OnMouseMove(this, [](QPoint) { SetScreenCursor(1); });
+    OnMouseMove(Image1_, [](QPoint) { SetScreenCursor(2); });
     // A picture takes no mouse event of its own, so without this a move over Image1 would go
     // on to the window as well, whose handler puts cursor 1 back at once.
     Image1_->setAttribute(Qt::WA_NoMousePropagation);
-    onClick(Image1_, [this] {
+    OnClick(Image1_, [this] {
         enableMainForm();
         hide();
     });

@@ -106,13 +106,13 @@ QRect lampRect(int lamp) {
 
 // Connects the same handlers to a control and its captions, shows the hand cursor on them.
 void wire(const QList<QWidget*>& widgets, const Handler& click) {
-    for (QWidget* w : widgets) onClick(w, click);
+    for (QWidget* w : widgets) OnClick(w, click);
 }
 
 void wireKey(const QList<QWidget*>& widgets, const PointHandler& down, const PointHandler& up) {
     for (QWidget* w : widgets) {
-        onMouseDown(w, down);
-        onMouseUp(w, up);
+        OnMouseDown(w, down);
+        OnMouseUp(w, up);
     }
 }
 
@@ -161,7 +161,7 @@ TMain_form::TMain_form(Console& console)
     for (QWidget* panel : {static_cast<QWidget*>(process), static_cast<QWidget*>(shelves)}) {
         panel->setAttribute(Qt::WA_NoMousePropagation);
     }
-    makeDragHandle(this);
+    MakeDragHandle(this);
 
     lamps_timer_.setObjectName(QStringLiteral("lamps_timer"));
     lamps_timer_.setInterval(kNormalBlinkMs);
@@ -175,11 +175,11 @@ TMain_form::TMain_form(Console& console)
 // Start-up: cursors, the console state with its resting pictures, the print pattern, no drag.
 // Each step that fails is reported and the next one still runs.
 void TMain_form::FormCreate() {
-    loadCursor(1, QStringLiteral("freehand.cur"));
-    loadCursor(2, QStringLiteral("FLOWERCURSOR"));
-    loadCursor(3, QStringLiteral("CURSORWAIT"));
-    runGuarded([this] { InitConsole(console_); });
-    runGuarded(WritePrintPattern);
+    LoadCursor(1, QStringLiteral("freehand.cur"));
+    LoadCursor(2, QStringLiteral("FLOWERCURSOR"));
+    LoadCursor(3, QStringLiteral("CURSORWAIT"));
+    RunGuarded([this] { InitConsole(console_); });
+    RunGuarded(WritePrintPattern);
     anchor_.clear();
 }
 
@@ -187,21 +187,21 @@ void TMain_form::buildTopStrip() {
     auto* strip = new Panel(this, QStringLiteral("Panel1"), {0, 0, 917, 35}, kFuchsia);
     strip->setAttribute(Qt::WA_NoMousePropagation);
     PictureControl* help = addPicture(strip, QStringLiteral("Image7"), {0, 4, 33, 33});
-    help->setImage(artwork::design(QStringLiteral("Image7")));
+    help->setImage(artwork::Design(QStringLiteral("Image7")));
     wire({help}, [] {
         if (CheckMenuForm* menu = Windows().Help_main) menu->ShowMenu();
     });
     finishClickable({help});
     PictureControl* quit = addPicture(strip, QStringLiteral("Image8"), {886, 4, 33, 33});
-    quit->setImage(artwork::design(QStringLiteral("Image8")));
+    quit->setImage(artwork::Design(QStringLiteral("Image8")));
     wire({quit}, [this] { close(); });
     finishClickable({quit});
 }
 
 void TMain_form::buildProcessPanel(QWidget* panel) {
     PictureControl* texture = addPicture(panel, QStringLiteral("Image1"), {0, 0, 900, 220});
-    texture->setImage(artwork::design(QStringLiteral("main_texture")));
-    makeDragHandle(texture);
+    texture->setImage(artwork::Design(QStringLiteral("main_texture")));
+    MakeDragHandle(texture);
     for (const Placement& legend : kLegends) addLegend(panel, legend.name, legend.rect);
     for (int lamp = 0; lamp < kLamps; ++lamp) {
         addPicture(panel, QString::fromStdString(LampName(lamp)), lampRect(lamp));
@@ -241,10 +241,10 @@ void TMain_form::buildControls(QWidget* panel) {
             [&c, key](QPoint) { KeyMouseUp(c, key); });
     }
     const auto poy = addControl(panel, QStringLiteral("poy"), {288, 32, 41, 20}, {}, true, false);
-    pictures_.value(QStringLiteral("poy"))->setImage(artwork::design(QStringLiteral("poy")));
+    pictures_.value(QStringLiteral("poy"))->setImage(artwork::Design(QStringLiteral("poy")));
     wire(poy, [&c] { poyClick(c); });
     const auto otkl = addControl(panel, QStringLiteral("otkl"), {284, 72, 49, 25}, {}, true, false);
-    pictures_.value(QStringLiteral("otkl"))->setImage(artwork::design(QStringLiteral("otkl")));
+    pictures_.value(QStringLiteral("otkl"))->setImage(artwork::Design(QStringLiteral("otkl")));
     wire(otkl, [&c] { otklClick(c); });
     for (int position = 0; position < int(kSelector.size()); ++position) {
         const auto area =
@@ -255,21 +255,21 @@ void TMain_form::buildControls(QWidget* panel) {
 
 void TMain_form::buildShelves(QWidget* panel) {
     PictureControl* texture = addPicture(panel, QStringLiteral("Image2"), {1, 1, 898, 98});
-    texture->setImage(artwork::design(QStringLiteral("shelves_texture")));
-    makeDragHandle(texture);
+    texture->setImage(artwork::Design(QStringLiteral("shelves_texture")));
+    MakeDragHandle(texture);
     Console& c = console_;
     for (std::size_t i = 0; i < kShelves.size(); ++i) {
         const ShelfSpec& shelf = kShelves[i];
         const ShelfPlacement& place = kShelfPlacements[i];
         PictureControl* photo = addPicture(panel, shelf.picture, {place.picture, kShelfSize});
         // The shelf photographs close the check menus but do not drag the window.
-        onMouseDown(photo, [this](QPoint) { CloseCheckWindows(); });
+        OnMouseDown(photo, [this](QPoint) { CloseCheckWindows(); });
         wire({photo}, [this] { CloseCheckWindows(); });
         // Stored with the window, as the files a shelf click loads are drawn.
-        photo->setImage(artwork::design(QString::fromLatin1(shelf.picture)));
+        photo->setImage(artwork::Design(QString::fromLatin1(shelf.picture)));
         PictureControl* indicator =
             addPicture(panel, shelf.indicator, {place.indicator, kIndicatorSize});
-        indicator->setImage(artwork::design(QStringLiteral("shelf_indicator")));
+        indicator->setImage(artwork::Design(QStringLiteral("shelf_indicator")));
         indicator->hide();
         const Shelf which = static_cast<Shelf>(i);
         wire(addControl(panel, shelf.onArea, {place.onArea, kShelfAreaSize}, {}, true, false),
@@ -287,7 +287,7 @@ PictureControl* TMain_form::addPicture(QWidget* parent, const QString& name, QRe
 
 PictureControl* TMain_form::addLegend(QWidget* parent, const QString& name, QRect rect) {
     PictureControl* legend = addPicture(parent, name, rect);
-    legend->setImage(artwork::design(name));
+    legend->setImage(artwork::Design(name));
     legend->setAttribute(Qt::WA_TransparentForMouseEvents);
     return legend;
 }
@@ -319,10 +319,10 @@ QList<QWidget*> TMain_form::addControl(QWidget* parent, const QString& name, QRe
 
 // The window background and the two panel textures: a press closes the check menus and
 // starts a drag; the window follows the cursor until the button is released.
-void TMain_form::makeDragHandle(QWidget* widget) {
-    onMouseDown(widget, [this](QPoint) { CloseCheckWindows(); });
-    trainer::makeDragHandle(widget, this, anchor_);
-    onClick(widget, [this] { CloseCheckWindows(); });
+void TMain_form::MakeDragHandle(QWidget* widget) {
+    OnMouseDown(widget, [this](QPoint) { CloseCheckWindows(); });
+    trainer::MakeDragHandle(widget, this, anchor_);
+    OnClick(widget, [this] { CloseCheckWindows(); });
 }
 
 void TMain_form::lamps_timerTimer() {

@@ -51,7 +51,7 @@ private:
     // A clickable control and its caption labels: the widgets that share its handlers.
     QList<QWidget*> addControl(QWidget* parent, const QString& name, QRect rect,
                                const QStringList& captions, bool darkFace, bool captionAtTop);
-    void makeDragHandle(QWidget* widget);
+    void MakeDragHandle(QWidget* widget);
     void lamps_timerTimer();
 
     Console& console_;

@@ -91,7 +91,7 @@ void TPrint_form::buildControls() {
 
     Image1_ = new PictureControl(PanelGray_, QStringLiteral("Image1"),
                                  QRect(0, 0, kCloseSize, kCloseSize));
-    Image1_->setImage(artwork::design(QStringLiteral("print_close")));
+    Image1_->setImage(artwork::Design(QStringLiteral("print_close")));
     Image1_->setCursor(Qt::PointingHandCursor);
     Image1_->setAttribute(Qt::WA_NoMousePropagation);  // a click on it starts no drag
 
@@ -112,16 +112,16 @@ void TPrint_form::buildControls() {
     Print_memo_->setAutoFillBackground(true);
     Print_panel_->raise();
 
-    onClick(printUP_, std::bind_front(&TPrint_form::printUPClick, this));
-    onClick(printDOWN_, std::bind_front(&TPrint_form::printDOWNClick, this));
-    onMouseDown(printUP_, std::bind_front(&TPrint_form::printUPMouseDown, this));
-    onMouseUp(printUP_, std::bind_front(&TPrint_form::printUPMouseUp, this));
-    onMouseDown(printDOWN_, std::bind_front(&TPrint_form::printDOWNMouseDown, this));
-    onMouseUp(printDOWN_, std::bind_front(&TPrint_form::printDOWNMouseUp, this));
-    onClick(Image1_, std::bind_front(&TPrint_form::Image1Click, this));
-    onMouseDown(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseDown, this));
-    onMouseMove(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseMove, this));
-    onMouseUp(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseUp, this));
+    OnClick(printUP_, std::bind_front(&TPrint_form::printUPClick, this));
+    OnClick(printDOWN_, std::bind_front(&TPrint_form::printDOWNClick, this));
+    OnMouseDown(printUP_, std::bind_front(&TPrint_form::printUPMouseDown, this));
+    OnMouseUp(printUP_, std::bind_front(&TPrint_form::printUPMouseUp, this));
+    OnMouseDown(printDOWN_, std::bind_front(&TPrint_form::printDOWNMouseDown, this));
+    OnMouseUp(printDOWN_, std::bind_front(&TPrint_form::printDOWNMouseUp, this));
+    OnClick(Image1_, std::bind_front(&TPrint_form::Image1Click, this));
+    OnMouseDown(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseDown, this));
+    OnMouseMove(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseMove, this));
+    OnMouseUp(PanelGray_, std::bind_front(&TPrint_form::PanelGrayMouseUp, this));
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -161,7 +161,7 @@ void TPrint_form::StartPrint(bool withText) {
     if (withText) {
         // A missing or unreadable page ends StartPrint here, the window laid out as above.
         const QStringList lines =
-            common::splitLines(common::decodeCp1251(common::readFileBytes(kPrintFile, false)));
+            common::SplitLines(common::DecodeCp1251(common::ReadFileBytes(kPrintFile, false)));
         Print_memo_->setLines(lines);
         message = kPrintedMessage;
     } else {

@@ -6,7 +6,7 @@
 
 namespace trainer {
 
-QString installedFamily(const QString& family) {
+QString InstalledFamily(const QString& family) {
     const QStringList candidates = {
         family, QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
         QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")};
@@ -17,8 +17,8 @@ QString installedFamily(const QString& family) {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
-QFont fontWithCellHeight(const QString& family, int cellHeight, bool bold) {
-    QFont font(installedFamily(family));
+QFont FontWithCellHeight(const QString& family, int cellHeight, bool bold) {
+    QFont font(InstalledFamily(family));
     font.setBold(bold);
     int best = 1;
     for (int pixels = 1; pixels <= cellHeight; ++pixels) {

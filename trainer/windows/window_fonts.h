@@ -9,10 +9,10 @@
 namespace trainer {
 
 // The first installed family of `family`, its usual substitutes and the plain sans faces.
-QString installedFamily(const QString& family);
+QString InstalledFamily(const QString& family);
 
 // A font of the installed family whose cell height is as close to `cellHeight` pixels as
 // possible without exceeding it.
-QFont fontWithCellHeight(const QString& family, int cellHeight, bool bold);
+QFont FontWithCellHeight(const QString& family, int cellHeight, bool bold);
 
 }  // namespace trainer

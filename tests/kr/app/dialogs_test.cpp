@@ -195,7 +195,7 @@ TEST_F(ServerDlgTest, ActiveRmsAndRmWithMap) {
     EXPECT_TRUE(LogLines(&dlg).isEmpty());
     Click(&dlg, "RmWithMap");
     ASSERT_EQ(LogLines(&dlg), QStringList{QStringLiteral("rm \u2116 for map: -1")});
-    EXPECT_EQ(common::encodeCp1251(LogLines(&dlg)[0]), QByteArray("rm \xB9 for map: -1"));
+    EXPECT_EQ(common::EncodeCp1251(LogLines(&dlg)[0]), QByteArray("rm \xB9 for map: -1"));
 
     auto three = std::make_shared<RmPresence>();
     three->setState(1);

@@ -161,7 +161,7 @@ QStringList TestFileLines() {
 
 QByteArray Encode(const QStringList& lines) {
     QByteArray bytes;
-    for (const QString& l : lines) bytes += common::encodeCp1251(l) + "\r\n";
+    for (const QString& l : lines) bytes += common::EncodeCp1251(l) + "\r\n";
     return bytes;
 }
 

@@ -102,7 +102,7 @@ TEST_F(ConsoleLook, ShelfPhotographsNeedNoFilesAtStartUp) {
         EXPECT_EQ(photo->pixmap().deviceIndependentSize().toSize(), QSize(217, 81));
         // The stored photograph is the picture the "off" file holds.
         const QString staged = qEnvironmentVariable("KR1_STAGE_DIR") + "/trainer/Img/Photo/";
-        EXPECT_EQ(rgb(artwork::design(kShelves[i].picture, 1)), rgb(QImage(staged + offFiles[i])));
+        EXPECT_EQ(rgb(artwork::Design(kShelves[i].picture, 1)), rgb(QImage(staged + offFiles[i])));
     }
 }
 
@@ -169,7 +169,7 @@ protected:
     // for pictures drawn at natural size, of the picture's).
     void expectShowsSharpFile(QWidget* control, const QString& file1x) {
         SCOPED_TRACE(file1x.toStdString());
-        const QImage sharp = file(artwork::scaledFileName(file1x, 2));
+        const QImage sharp = file(artwork::ScaledFileName(file1x, 2));
         ASSERT_FALSE(sharp.isNull());
         ASSERT_EQ(sharp.size(), file(file1x).size() * 2);
         const QImage drawn = rgb(control->grab().toImage()).copy(QRect(QPoint(), sharp.size()));

@@ -88,7 +88,7 @@ TEST_F(PrintPatternFile, LoneCrAndEmptyFile) {
 
     writeFile("Print/ReadFrom.txt", QByteArray());
     WritePrintPattern();
-    const QStringList lines = common::readTextLines(QStringLiteral("..\\Print\\64.txt"));
+    const QStringList lines = common::ReadTextLines(QStringLiteral("..\\Print\\64.txt"));
     ASSERT_EQ(lines.size(), 74);
     EXPECT_EQ(lines.at(73), QStringLiteral("     "));
 }

@@ -17,7 +17,7 @@ class RecordingConsoleView : public ConsoleView {
 public:
     void loadPicture(std::string_view control, const QString& path) override {
         if (missing.contains(path)) {
-            throw common::FileError(common::cannotOpenMessage(path, QStringLiteral("missing")));
+            throw common::FileError(common::CannotOpenMessage(path, QStringLiteral("missing")));
         }
         pictures[std::string(control)] = path;
         loads.emplace_back(control, path);

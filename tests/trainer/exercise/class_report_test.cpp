@@ -23,7 +23,7 @@ protected:
         w.session.setTrainee(trainee);
         w.session.endRun();
         QDir().mkpath(QFileInfo(file).path());
-        common::writeTextLines(file, exercise::ReportCsv(w.session));
+        common::WriteTextLines(file, exercise::ReportCsv(w.session));
     }
     const Exercise& uas = *exercise::FindExercise("UAS_CHECK");
     const Exercise& read = *exercise::FindExercise("OR_READ");
@@ -51,7 +51,7 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     save("class/exercise_report_2026-12-08_10-15-00_Андрієнко_Петро.csv", c, "Андрієнко Петро");
     // An old report from before the per-try CSV, and files that are not reports at all.
     writeFile("bin/class/group2/exercise_report_2026-11-01_08-00-00.csv",
-              common::encodeCp1251("номер;вправа;назва;комірка;результат;час_с;спроби;помилки\r\n"
+              common::EncodeCp1251("номер;вправа;назва;комірка;результат;час_с;спроби;помилки\r\n"
                                    "1;UAS_CHECK;ПЕРЕВІРКА УАС;;вірно;5.0;1;\r\n"));
     writeFile("bin/class/exercise_report_2026-12-08_09-30-00_Бондар_Олег.txt", "the text report");
     writeFile("bin/class/notes.csv", "not a report");
@@ -72,7 +72,7 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     EXPECT_EQ(report.unreadable[0].file, "group2/exercise_report_2026-11-01_08-00-00.csv");
     EXPECT_TRUE(report.unreadable[0].reason.contains("не звіт про вправи цієї версії"));
 
-    const QString page = common::decodeCp1251(readFile("bin/class/class_report.html"));
+    const QString page = common::DecodeCp1251(readFile("bin/class/class_report.html"));
     SCOPED_TRACE(page.toStdString());
     EXPECT_TRUE(page.startsWith("<!DOCTYPE html>\r\n"));
     EXPECT_TRUE(page.contains("<meta charset=\"windows-1251\">"));
@@ -96,7 +96,7 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     EXPECT_TRUE(page.contains("<td>Не натиснуто ЗАП ССП (після НУ).</td>"));
     EXPECT_TRUE(page.contains("group2/exercise_report_2026-11-01_08-00-00.csv</b>: не звіт"));
 
-    const QStringList csv = common::decodeCp1251(readFile("bin/class/class_report.csv"))
+    const QStringList csv = common::DecodeCp1251(readFile("bin/class/class_report.csv"))
                                 .split("\r\n", Qt::SkipEmptyParts);
     SCOPED_TRACE(csv.join('\n').toStdString());
     ASSERT_EQ(csv.size(), 5);  // header, three trainees, the pass rates
@@ -120,7 +120,7 @@ TEST_F(ClassReportTest, AnEmptyOrMissingFolder) {
     QDir().mkpath("empty");
     const exercise::ClassReport report = exercise::WriteClassReport("empty");
     EXPECT_TRUE(report.reports.isEmpty());
-    EXPECT_TRUE(common::decodeCp1251(readFile("bin/empty/class_report.html"))
+    EXPECT_TRUE(common::DecodeCp1251(readFile("bin/empty/class_report.html"))
                     .contains("немає жодного звіту"));
     EXPECT_THROW(exercise::WriteClassReport("no_such_folder"), common::FileError);
 }
@@ -135,7 +135,7 @@ TEST_F(ClassReportTest, WhatTheFilesSayIsShownAsTextNeverAsMarkup) {
     writeFile("bin/class/exercise_report_x.csv", "\xEF\xBB\xBF" + row.toUtf8());
     const exercise::ClassReport report = exercise::WriteClassReport("class");
     ASSERT_EQ(report.reports.size(), 1);
-    const QString page = common::decodeCp1251(readFile("bin/class/class_report.html"));
+    const QString page = common::DecodeCp1251(readFile("bin/class/class_report.html"));
     for (const char* markup : {"<script", "<img", "<b>bold"}) {
         EXPECT_FALSE(page.contains(markup)) << markup;
     }
@@ -173,14 +173,14 @@ TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            exercise::ReadReportCsv(common::encodeCp1251(c.csv));
+            exercise::ReadReportCsv(common::EncodeCp1251(c.csv));
             ADD_FAILURE() << "read";
         } catch (const exercise::ReportReadError& e) {
             EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.reason)))
                 << e.reason().toStdString();
         }
     }
-    EXPECT_EQ(exercise::ReadReportCsv(common::encodeCp1251(header + good)).total(), 100);
+    EXPECT_EQ(exercise::ReadReportCsv(common::EncodeCp1251(header + good)).total(), 100);
     try {
         exercise::ReadReportCsv(QByteArray(exercise::kMaxReportBytes + 1, ';'));
         ADD_FAILURE() << "a huge file read";

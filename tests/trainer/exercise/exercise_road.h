@@ -50,8 +50,8 @@ struct Step {
 using Road = std::vector<Step>;
 
 inline void press(Console& c, Key key) {
-    runGuarded([&] { KeyMouseDown(c, key); });
-    runGuarded([&] { KeyMouseUp(c, key); });
+    RunGuarded([&] { KeyMouseDown(c, key); });
+    RunGuarded([&] { KeyMouseUp(c, key); });
 }
 
 inline Step dial(const QList<int>& switches) {

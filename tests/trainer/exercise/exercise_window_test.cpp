@@ -154,7 +154,7 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_FALSE(name->isVisible());
     EXPECT_NE(console.observer, nullptr);
-    EXPECT_EQ(common::decodeCp1251(readFile("bin/exercise_trainee.txt")), "Петренко Іван\r\n");
+    EXPECT_EQ(common::DecodeCp1251(readFile("bin/exercise_trainee.txt")), "Петренко Іван\r\n");
 
     EXPECT_EQ(label("exercise_title"), "ВПРАВА 1 З 3");
     EXPECT_EQ(label("exercise_task"), "Виконайте: ПЕРЕВІРКА УУВ2");
@@ -204,8 +204,8 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     for (const QString& old : earlier) reports.removeAll(old);
     ASSERT_EQ(reports.size(), 2) << reports.join(' ').toStdString();
     EXPECT_TRUE(reports[0].endsWith("_Петренко_Іван.csv")) << reports[0].toStdString();
-    const QString text = common::decodeCp1251(readFile("bin/" + reports[1]));
-    const QString csv = common::decodeCp1251(readFile("bin/" + reports[0]));
+    const QString text = common::DecodeCp1251(readFile("bin/" + reports[1]));
+    const QString csv = common::DecodeCp1251(readFile("bin/" + reports[0]));
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(reports[1].endsWith(".txt") && reports[0].endsWith(".csv"));
     EXPECT_EQ(text.count("Результат: вірно"), 3);

@@ -44,7 +44,7 @@ TEST_F(PlanFileTest, EncodingsCommentsPassMarkAndQuotedLines) {
         QStringLiteral("# Урок 3: перевірки\r\nUUV_2_CHECK  # спершу\r\nOR_READ 33\r\n");
     const QByteArray huge = "UUV_2_CHECK\n" + QByteArray(10 * 1024 * 1024, 'X') + "\n";
     const PlanCase cases[] = {
-        {"Windows-1251", common::encodeCp1251(lesson), {"UUV_2_CHECK", "OR_READ 33"}, 60, ""},
+        {"Windows-1251", common::EncodeCp1251(lesson), {"UUV_2_CHECK", "OR_READ 33"}, 60, ""},
         {"UTF-8", lesson.toUtf8(), {"UUV_2_CHECK", "OR_READ 33"}, 60, ""},
         {"UTF-8 with its mark",
          "\xEF\xBB\xBF" + lesson.toUtf8(),
@@ -216,7 +216,7 @@ TEST_F(TryCsvTest, RowPerTryWithHintsScoresAndDecimalCommas) {
 
     // And the class report reads the CSV back to the same numbers.
     const exercise::ReadReport back =
-        exercise::ReadReportCsv(common::encodeCp1251(csv.join("\r\n") + "\r\n"));
+        exercise::ReadReportCsv(common::EncodeCp1251(csv.join("\r\n") + "\r\n"));
     EXPECT_EQ(back.trainee, "Петренко; Іван");
     EXPECT_EQ(back.passPercent, 70);
     ASSERT_EQ(back.exercises.size(), 4);
@@ -299,7 +299,7 @@ TEST_F(ReportNameTest, TrainersInOneFolderInTheSameSecondNeverShareAName) {
         writer.write(w.session, &context, {});
     }
     EXPECT_TRUE(readFile("bin/class/exercise_report_2026-12-08_09-30-05_Іван.txt")
-                    .startsWith(common::encodeCp1251("ЗВІТ")));
+                    .startsWith(common::EncodeCp1251("ЗВІТ")));
     EXPECT_EQ(QDir("class").entryList(QDir::Files).size(), 2 * (5 + kThreads * kEach));
 
     // A folder that cannot take them is an error naming the file.

@@ -18,7 +18,7 @@ using exercise::PlanError;
 using PlanTest = TrainerTree;
 
 TEST_F(PlanTest, EveryInstructionIsAnExerciseNamedLikeItsFile) {
-    const QStringList files = checkMenuHelpFiles();
+    const QStringList files = CheckMenuHelpFiles();
     ASSERT_EQ(exercise::Exercises().size(), files.size());
     for (const Exercise& e : exercise::Exercises()) {
         EXPECT_TRUE(files.contains("../help/" + e.name + ".txt")) << e.name.toStdString();
@@ -132,9 +132,9 @@ TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
     }
     const QByteArray bytes = readFile("bin/report.txt");
     EXPECT_TRUE(bytes.endsWith("\r\n"));
-    EXPECT_EQ(common::decodeCp1251(bytes).section("\r\n", 0, 0),
+    EXPECT_EQ(common::DecodeCp1251(bytes).section("\r\n", 0, 0),
               "ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1");
-    EXPECT_TRUE(common::decodeCp1251(readFile("bin/report.csv")).startsWith("слухач;номер;вправа;"));
+    EXPECT_TRUE(common::DecodeCp1251(readFile("bin/report.csv")).startsWith("слухач;номер;вправа;"));
     EXPECT_EQ(QDir(path("bin")).entryList({"report*"}, QDir::Files).size(), 2) << "no leftovers";
 }
 

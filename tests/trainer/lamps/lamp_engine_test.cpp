@@ -23,7 +23,7 @@ const QString kSharpGreen = kPhotoDir + "lamp_A_sharp_light_green.bmp";
 struct FakeView : ConsoleView {
     void loadPicture(std::string_view control, const QString& path) override {
         if (!failOn.isEmpty() && path == failOn) {
-            throw common::FileError(common::cannotOpenMessage(path, "No such file or directory"));
+            throw common::FileError(common::CannotOpenMessage(path, "No such file or directory"));
         }
         loads.emplace_back(std::string(control), path);
         shown[std::string(control)] = path;

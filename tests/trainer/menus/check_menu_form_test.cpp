@@ -14,7 +14,7 @@ const QColor kBlack(0, 0, 0);
 class CheckMenus : public MenuWindows {
 protected:
     void writeHelp(const QString& file, const QString& text) {
-        writeFile("help/" + file, common::encodeCp1251(text));
+        writeFile("help/" + file, common::EncodeCp1251(text));
     }
     void expectHighlight(const char* window, int k) {
         CheckMenuForm* m = menu(window);
@@ -63,8 +63,8 @@ TEST_F(CheckMenus, WindowsAreBuiltFromTheTables) {
     EXPECT_EQ(strip("UAS_CHECK", 5)->geometry(), QRect(0, 96, 200, 25));
     EXPECT_EQ(caption("by_test_check_form", 4)->text(), QStringLiteral("ТЕСТ ОТ ОЗУ АТ "));
     EXPECT_EQ(caption("Help_main", 6)->text(), QStringLiteral("ЗАПИС В КОМІРКУ ПАМ'ЯТІ"));
-    EXPECT_EQ(checkMenuHelpFiles().size(), 32);
-    EXPECT_EQ(checkMenuHelpFiles().removeDuplicates(), 0);
+    EXPECT_EQ(CheckMenuHelpFiles().size(), 32);
+    EXPECT_EQ(CheckMenuHelpFiles().removeDuplicates(), 0);
 }
 
 TEST_F(CheckMenus, ShowMenuPlacesBesideTheConsoleAndEnables) {

@@ -79,7 +79,7 @@ using HelpFiles = TrainerTree;
 
 TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
     const QMap<QString, QList<int>> kChecks = ChecksOfHelpFiles();
-    const QStringList files = checkMenuHelpFiles();
+    const QStringList files = CheckMenuHelpFiles();
     ASSERT_EQ(files.size(), kChecks.size());
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
@@ -94,7 +94,7 @@ TEST_F(HelpFiles, EveryMenuLeafHasAStagedWindows1251File) {
             ASSERT_TRUE(!lf || (i > 0 && bytes[i - 1] == '\r')) << "bare LF at " << i;
             ASSERT_TRUE(!cr || (i + 1 < bytes.size() && bytes[i + 1] == '\n')) << "bare CR at " << i;
         }
-        const QString text = common::decodeCp1251(bytes);
+        const QString text = common::DecodeCp1251(bytes);
         EXPECT_FALSE(text.contains(QChar::ReplacementCharacter));
         EXPECT_FALSE(text.contains(u'?')) << "a character was lost in the conversion";
         EXPECT_TRUE(text.contains(QStringLiteral("полиц"))) << "says nothing about the power shelf";
@@ -114,7 +114,7 @@ TEST_F(HelpFiles, CodeWordsStartTheirChecks) {
         const QList<int>& rows = it.value();
         SCOPED_TRACE(name.toStdString());
         const QStringList lines =
-            common::splitLines(common::decodeCp1251(readFile("help/" + name + ".txt")));
+            common::SplitLines(common::DecodeCp1251(readFile("help/" + name + ".txt")));
         ASSERT_FALSE(lines.isEmpty());
         const QString text = lines.join('\n');
         const bool memoryTest = !rows.isEmpty() && rows.first() >= 25;
@@ -166,7 +166,7 @@ TEST_F(HelpFiles, EveryTextFitsTheHelpWindow) {
     THELP_Message_form window;
     auto* memo = window.findChild<TextArea*>(QStringLiteral("Memo1"));
     ASSERT_NE(memo, nullptr);
-    for (const QString& file : checkMenuHelpFiles()) {
+    for (const QString& file : CheckMenuHelpFiles()) {
         window.ShowHelp(file);
         const int visible = memo->viewport()->height();
         ASSERT_EQ(visible, 305);

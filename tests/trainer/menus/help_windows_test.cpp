@@ -44,10 +44,10 @@ TEST_F(HelpWindow, StartsHiddenWithItsPlaceholderText) {
 }
 
 TEST_F(HelpWindow, ReadsWindows1251WithAnyLineEnd) {
-    QByteArray bytes = common::encodeCp1251(QStringLiteral("Перший"));
-    bytes += "\r\n" + common::encodeCp1251(QStringLiteral("другий")) + "\r";
-    bytes += common::encodeCp1251(QStringLiteral("третій")) + "\n\r\n";
-    bytes += common::encodeCp1251(QStringLiteral("ЇЄҐ ї є ґ"));
+    QByteArray bytes = common::EncodeCp1251(QStringLiteral("Перший"));
+    bytes += "\r\n" + common::EncodeCp1251(QStringLiteral("другий")) + "\r";
+    bytes += common::EncodeCp1251(QStringLiteral("третій")) + "\n\r\n";
+    bytes += common::EncodeCp1251(QStringLiteral("ЇЄҐ ї є ґ"));
     writeFile("help/T.txt", bytes);
     help()->ShowHelp("../help/T.txt");
     EXPECT_TRUE(help()->isVisible());
@@ -104,7 +104,7 @@ TEST_F(HelpWindow, MissingFileMovesButKeepsTextAndVisibility) {
 TEST_F(HelpWindow, ClickShowsTheCaretAndCaretKeysMoveIt) {
     QStringList lines;
     for (int i = 1; i <= 40; ++i) lines << QStringLiteral("Рядок %1").arg(i);
-    writeFile("help/LONG.txt", common::encodeCp1251(lines.join("\r\n")));
+    writeFile("help/LONG.txt", common::EncodeCp1251(lines.join("\r\n")));
     help()->ShowHelp("../help/LONG.txt");
     help()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(help()));
@@ -176,7 +176,7 @@ TEST_F(HelpWindow, TheErrorBoxKeepsTheMessageOnOneLine) {
             screenWidth - 120)
             continue;
         ++checked;
-        const std::unique_ptr<QMessageBox> box = errorBox(message);
+        const std::unique_ptr<QMessageBox> box = ErrorBox(message);
         box->show();
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);

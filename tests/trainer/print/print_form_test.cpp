@@ -26,7 +26,7 @@ class PrintWindow : public test::TrainerTree {
 protected:
     void SetUp() override {
         TrainerTree::SetUp();
-        writeFile("Print/64.txt", common::encodeCp1251("\r\n    АБВ 012 \r\n     АБВ 012\r\n"));
+        writeFile("Print/64.txt", common::EncodeCp1251("\r\n    АБВ 012 \r\n     АБВ 012\r\n"));
     }
     template <typename T = QWidget>
     T* control(const char* name) const {

@@ -32,7 +32,7 @@ struct Shelf {
     const char* legend;
     const char* control;
     quint32 seed;
-    QImage draw(bool on) const { return drawShelf(QString::fromUtf8(legend), on, seed); }
+    QImage draw(bool on) const { return DrawShelf(QString::fromUtf8(legend), on, seed); }
 };
 constexpr QSize kShelfSize{217, 81};
 constexpr Shelf kShelves[] = {{"Shelf_dzu_small", "ДЗУ", "Image3", 0x5e20},
@@ -46,28 +46,28 @@ std::vector<Picture> photoPictures() {
     std::vector<Picture> list;
     const auto keyFamily = [&](const QString& stem, KeyFamily family) {
         list.push_back(
-            {stem + ".bmp", key, [=] { return drawKey(family, KeyState::Raised, key); }});
+            {stem + ".bmp", key, [=] { return DrawKey(family, KeyState::Raised, key); }});
         list.push_back({stem + "_pressed.bmp", key,
-                        [=] { return drawKey(family, KeyState::PressedLit, key); }});
+                        [=] { return DrawKey(family, KeyState::PressedLit, key); }});
         list.push_back({stem + "_pressed_off.bmp", key,
-                        [=] { return drawKey(family, KeyState::PressedOff, key); }});
+                        [=] { return DrawKey(family, KeyState::PressedOff, key); }});
     };
     keyFamily("autom_base", KeyFamily::Dark);
     keyFamily("or_adress_base", KeyFamily::Light);
     list.push_back({"nu_base.bmp", wideKey,
-                    [=] { return drawKey(KeyFamily::Reset, KeyState::Raised, wideKey); }});
+                    [=] { return DrawKey(KeyFamily::Reset, KeyState::Raised, wideKey); }});
     list.push_back({"nu_base_pressed.bmp", wideKey,
-                    [=] { return drawKey(KeyFamily::Reset, KeyState::PressedOff, wideKey); }});
+                    [=] { return DrawKey(KeyFamily::Reset, KeyState::PressedOff, wideKey); }});
     list.push_back(
-        {"ost_base.bmp", key, [=] { return drawKey(KeyFamily::Stop, KeyState::Raised, key); }});
+        {"ost_base.bmp", key, [=] { return DrawKey(KeyFamily::Stop, KeyState::Raised, key); }});
     list.push_back({"ost_base_pressed.bmp", key,
-                    [=] { return drawKey(KeyFamily::Stop, KeyState::PressedOff, key); }});
-    list.push_back({"pou_otkl_up.bmp", wideKey, [] { return drawLeverToggle(true); }});
-    list.push_back({"pou_otkl_off.bmp", wideKey, [] { return drawLeverToggle(false); }});
+                    [=] { return DrawKey(KeyFamily::Stop, KeyState::PressedOff, key); }});
+    list.push_back({"pou_otkl_up.bmp", wideKey, [] { return DrawLeverToggle(true); }});
+    list.push_back({"pou_otkl_off.bmp", wideKey, [] { return DrawLeverToggle(false); }});
     const char* const selector[] = {"tumbler_off.bmp", "tumbler_or.bmp", "tumbler_vr.bmp",
                                     "tumbler_rr.bmp", "tumbler_right_pos.bmp"};
     for (int position = 0; position < 5; ++position) {
-        list.push_back({selector[position], {41, 41}, [=] { return drawSelector(position); }});
+        list.push_back({selector[position], {41, 41}, [=] { return DrawSelector(position); }});
     }
     for (const Shelf& shelf : kShelves) {
         list.push_back(
@@ -75,14 +75,14 @@ std::vector<Picture> photoPictures() {
         list.push_back(
             {QString(shelf.stem) + "_on.bmp", kShelfSize, [&] { return shelf.draw(true); }});
     }
-    list.push_back({"lamp_A.bmp", {17, 17}, [] { return drawLamp(LampColour::White, 0); }});
+    list.push_back({"lamp_A.bmp", {17, 17}, [] { return DrawLamp(LampColour::White, 0); }});
     const char* const levels[] = {"soft", "middle", "sharp"};
     for (const auto& [colour, suffix] :
          {std::pair{LampColour::White, ""}, std::pair{LampColour::Green, "_green"}}) {
         for (int level = 1; level <= 3; ++level) {
             list.push_back({QString("lamp_A_%1_light%2.bmp").arg(levels[level - 1], suffix),
                             {17, 17},
-                            [colour = colour, level] { return drawLamp(colour, level); }});
+                            [colour = colour, level] { return DrawLamp(colour, level); }});
         }
     }
     return list;
@@ -90,12 +90,12 @@ std::vector<Picture> photoPictures() {
 
 std::vector<Picture> highlightPictures() {
     return {
-        {"Item_selected.bmp", {299, 24}, [] { return drawMenuHighlight(299, false); }},
-        {"Item_selected_VS_subitem.bmp", {299, 24}, [] { return drawMenuHighlight(299, true); }},
-        {"Item_selected_UAS.bmp", {191, 24}, [] { return drawMenuHighlight(191, false); }},
+        {"Item_selected.bmp", {299, 24}, [] { return DrawMenuHighlight(299, false); }},
+        {"Item_selected_VS_subitem.bmp", {299, 24}, [] { return DrawMenuHighlight(299, true); }},
+        {"Item_selected_UAS.bmp", {191, 24}, [] { return DrawMenuHighlight(191, false); }},
         {"Item_selected_UAS_VS_subitem.bmp",
          {191, 24},
-         [] { return drawMenuHighlight(191, true); }},
+         [] { return DrawMenuHighlight(191, true); }},
     };
 }
 
@@ -105,60 +105,60 @@ const std::vector<Picture>& designPictures() {
             {"main_texture",
              {900, 220},
              [] {
-                 return drawPanelTexture({900, 220}, paint::kPanelPaint, 0xc0501e);
+                 return DrawPanelTexture({900, 220}, paint::kPanelPaint, 0xc0501e);
              }},
             // Image2 behind the shelves shows the same painted metal as Image1.
             {"shelves_texture",
              {898, 98},
              [] {
-                 return drawPanelTexture({898, 98}, paint::kPanelPaint, 0xc0501e);
+                 return DrawPanelTexture({898, 98}, paint::kPanelPaint, 0xc0501e);
              }},
             {"indication",
              {209, 41},
              [] {
-                 return drawTitleLegend({209, 41}, "ИНДИКАЦИЯ", 12, 21.5, 89.5);
+                 return DrawTitleLegend({209, 41}, "ИНДИКАЦИЯ", 12, 21.5, 89.5);
              }},
             {"inf_field",
              {281, 33},
              [] {
-                 return drawTitleLegend({281, 33}, "ИНФОРМАЦИОННОЕ ПОЛЕ", 12, 21, 144);
+                 return DrawTitleLegend({281, 33}, "ИНФОРМАЦИОННОЕ ПОЛЕ", 12, 21, 144);
              }},
-            {"or_adress", {145, 25}, [] { return drawAddressLegend(); }},
-            {"ostanov", {105, 33}, [] { return drawStopLegend(); }},
-            {"scale", {73, 41}, [] { return drawSelectorScale(); }},
+            {"or_adress", {145, 25}, [] { return DrawAddressLegend(); }},
+            {"ostanov", {105, 33}, [] { return DrawStopLegend(); }},
+            {"scale", {73, 41}, [] { return DrawSelectorScale(); }},
             {"poy",
              {41, 20},
              [] {
-                 return drawTitleLegend({41, 20}, "ПОУ", 10, 12, 20.5);
+                 return DrawTitleLegend({41, 20}, "ПОУ", 10, 12, 20.5);
              }},
             {"otkl",
              {49, 25},
              [] {
-                 return drawTitleLegend({49, 25}, "ОТКЛ", 10, 20, 24.5);
+                 return DrawTitleLegend({49, 25}, "ОТКЛ", 10, 20, 24.5);
              }},
-            {"Image7", {33, 33}, [] { return drawSignButton("?"); }},
-            {"Image8", {33, 33}, [] { return drawSignButton("X"); }},
-            {"shelf_indicator", {15, 15}, [] { return drawShelfIndicator(); }},
-            {"help_close", {20, 20}, [] { return drawCloseButton(20); }},
-            {"print_close", {15, 15}, [] { return drawCloseButton(15); }},
-            {"mes_picture", {77, 60}, [] { return drawRadarEmblem(); }},
+            {"Image7", {33, 33}, [] { return DrawSignButton("?"); }},
+            {"Image8", {33, 33}, [] { return DrawSignButton("X"); }},
+            {"shelf_indicator", {15, 15}, [] { return DrawShelfIndicator(); }},
+            {"help_close", {20, 20}, [] { return DrawCloseButton(20); }},
+            {"print_close", {15, 15}, [] { return DrawCloseButton(15); }},
+            {"mes_picture", {77, 60}, [] { return DrawRadarEmblem(); }},
         };
         const QSize lampRowSizes[] = {{193, 33}, {193, 33}, {193, 33}, {190, 33}};
         const char* const switchRows[] = {"inf_field_row_1", "inf_field_row_2", "ind_field_row_3",
                                           "ind_field_raw_4"};
         for (int row = 0; row < 4; ++row) {
             d.push_back({QString("ind_row_%1").arg(row + 1), lampRowSizes[row],
-                         [=] { return drawLampFieldRow(row); }});
-            d.push_back({switchRows[row], {279, 18}, [=] { return drawSwitchFieldRow(row); }});
+                         [=] { return DrawLampFieldRow(row); }});
+            d.push_back({switchRows[row], {279, 18}, [=] { return DrawSwitchFieldRow(row); }});
             d.push_back(
-                {QString("Image%1").arg(9 + row), {200, 20}, [=] { return drawLampNumbers(row); }});
+                {QString("Image%1").arg(9 + row), {200, 20}, [=] { return DrawLampNumbers(row); }});
         }
         for (const Shelf& shelf : kShelves) {
             d.push_back({shelf.control, kShelfSize, [&] { return shelf.draw(false); }});
         }
-        for (const auto& [window, size] : menuBackgrounds()) {
+        for (const auto& [window, size] : MenuBackgrounds()) {
             d.push_back(
-                {"menu_" + window, size, [window = window] { return drawMenuBackground(window); }});
+                {"menu_" + window, size, [window = window] { return DrawMenuBackground(window); }});
         }
         return d;
     }();
@@ -177,7 +177,7 @@ QImage drawAt(const Picture& picture, int scale) {
 }
 
 bool writeBitmap(const Picture& picture, int scale, const QString& folder, QString* error) {
-    const QString path = folder + scaledFileName(picture.name, scale);
+    const QString path = folder + ScaledFileName(picture.name, scale);
     const QImage image = drawAt(picture, scale).convertToFormat(QImage::Format_RGB888);
     if (image.size() != picture.size * scale) {
         if (error) *error = QStringLiteral("%1 drawn at the wrong size").arg(picture.name);
@@ -209,19 +209,19 @@ bool writeBitmap(const Picture& picture, int scale, const QString& folder, QStri
 
 }  // namespace
 
-QStringList photoFileNames() {
+QStringList PhotoFileNames() {
     return namesOf(photoPictures());
 }
 
-QStringList highlightFileNames() {
+QStringList HighlightFileNames() {
     return namesOf(highlightPictures());
 }
 
-QStringList designNames() {
+QStringList DesignNames() {
     return namesOf(designPictures());
 }
 
-bool writeAll(const QString& imgDir, QString* error) {
+bool WriteAll(const QString& imgDir, QString* error) {
     QDir dir(imgDir);
     if (!dir.mkpath("Photo")) {
         if (error) *error = "cannot create " + dir.filePath("Photo");
@@ -238,7 +238,7 @@ bool writeAll(const QString& imgDir, QString* error) {
     return true;
 }
 
-QString scaledFileName(const QString& fileName, int scale) {
+QString ScaledFileName(const QString& fileName, int scale) {
     if (scale <= 1) return fileName;
     const qsizetype folderEnd = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
     qsizetype dot = fileName.lastIndexOf(u'.');
@@ -246,23 +246,23 @@ QString scaledFileName(const QString& fileName, int scale) {
     return fileName.left(dot) + QStringLiteral("@%1x").arg(scale) + fileName.mid(dot);
 }
 
-int pictureScale(qreal devicePixelRatio) {
+int PictureScale(qreal devicePixelRatio) {
     // A fractional ratio takes the next sharper pictures: scaling down keeps them crisp.
     return std::clamp(int(std::ceil(devicePixelRatio - 0.01)), 1, kMaxScale);
 }
 
-int screenPictureScale() {
-    return qApp ? pictureScale(qApp->devicePixelRatio()) : 1;
+int ScreenPictureScale() {
+    return qApp ? PictureScale(qApp->devicePixelRatio()) : 1;
 }
 
-QImage design(const QString& name, int scale) {
+QImage Design(const QString& name, int scale) {
     for (const Picture& picture : designPictures()) {
         if (picture.name == name) return drawAt(picture, scale);
     }
     return {};
 }
 
-QSize designSize(const QString& name) {
+QSize DesignSize(const QString& name) {
     for (const Picture& picture : designPictures()) {
         if (picture.name == name) return picture.size;
     }

@@ -144,7 +144,7 @@ bool writeSvg(const Icon& icon, const QString& path, QString* error) {
 
 }  // namespace
 
-bool writeIcons(const QString& dir, QString* error) {
+bool WriteIcons(const QString& dir, QString* error) {
     const QDir root(dir + QStringLiteral("/hicolor"));
     const auto makeFolder = [&](const QString& folder) {
         if (root.mkpath(folder)) return true;

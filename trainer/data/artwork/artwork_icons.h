@@ -10,6 +10,6 @@ namespace artwork {
 // Writes <dir>/hicolor/<n>x<n>/apps/<icon>.png for n in 16..256 and
 // <dir>/hicolor/scalable/apps/<icon>.svg for each icon (kr1-trainer, kr1-server,
 // kr1-rm-scope). Returns false and sets *error on the first failure.
-bool writeIcons(const QString& dir, QString* error);
+bool WriteIcons(const QString& dir, QString* error);
 
 }  // namespace artwork

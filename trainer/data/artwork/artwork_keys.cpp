@@ -62,14 +62,14 @@ void drawFrame(QPainter& p, const QRect& all) {
     metal.setColorAt(0, QColor(128, 132, 130));
     metal.setColorAt(1, QColor(62, 64, 63));
     p.fillRect(all, metal);
-    drawBevel(p, all, QColor(186, 190, 188), QColor(26, 27, 26));
+    DrawBevel(p, all, QColor(186, 190, 188), QColor(26, 27, 26));
 }
 
 // The gap between the frame and the cap: dark, or glowing when the backlight is on.
 void drawWell(QPainter& p, const QRect& well, bool lit, const QColor& glow) {
     p.fillRect(well, lit ? glow : QColor(12, 12, 12));
     if (lit) {
-        p.setPen(QPen(mix(glow, Qt::white, 0.5), 1));
+        p.setPen(QPen(Mix(glow, Qt::white, 0.5), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(well).adjusted(0.5, 0.5, -0.5, -0.5));
     }
@@ -113,13 +113,13 @@ void drawPressedCap(QPainter& p, const QRectF& cap, const QColor& face, bool lit
 
 }  // namespace
 
-QImage drawKey(KeyFamily family, KeyState state, QSize size) {
+QImage DrawKey(KeyFamily family, KeyState state, QSize size) {
     const KeyLook& look = lookOf(family);
     const bool lit = state == KeyState::PressedLit && look.glow.isValid();
-    QImage image = opaqueImage(size, Qt::black);
+    QImage image = OpaqueImage(size, Qt::black);
     QPainter p(&image);
-    drawFrame(p, bounds(image));
-    const QRect well = bounds(image).adjusted(1, 1, -1, -1);
+    drawFrame(p, Bounds(image));
+    const QRect well = Bounds(image).adjusted(1, 1, -1, -1);
     drawWell(p, well, lit, look.glow);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF cap = QRectF(well).adjusted(0.5, 0.5, -1, -0.5);
@@ -132,23 +132,23 @@ QImage drawKey(KeyFamily family, KeyState state, QSize size) {
     return image;
 }
 
-QImage drawLeverToggle(bool up) {
-    QImage image = opaqueImage({41, 33}, QColor(172, 176, 174));
-    addMetalGrain(image, bounds(image), 0x5eed01, 4, 3);
+QImage DrawLeverToggle(bool up) {
+    QImage image = OpaqueImage({41, 33}, QColor(172, 176, 174));
+    AddMetalGrain(image, Bounds(image), 0x5eed01, 4, 3);
     QPainter p(&image);
-    drawBevel(p, bounds(image), QColor(230, 232, 230), QColor(40, 42, 41));
-    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), QColor(206, 208, 206), QColor(92, 94, 93));
+    DrawBevel(p, Bounds(image), QColor(230, 232, 230), QColor(40, 42, 41));
+    DrawBevel(p, Bounds(image).adjusted(1, 1, -1, -1), QColor(206, 208, 206), QColor(92, 94, 93));
     p.setRenderHint(QPainter::Antialiasing, true);
-    drawScrew(p, {5.5, 16.5}, 2.6, 35);
-    drawScrew(p, {35.5, 16.5}, 2.6, -20);
+    DrawScrew(p, {5.5, 16.5}, 2.6, 35);
+    DrawScrew(p, {35.5, 16.5}, 2.6, -20);
 
     const QPointF pivot(20.5, 16.5);
-    drawHexNut(p, pivot, 6.8);
-    drawLever(p, pivot, up ? QPointF(20.5, 4.5) : QPointF(20.5, 28.5), 2.2, 3.2);
+    DrawHexNut(p, pivot, 6.8);
+    DrawLever(p, pivot, up ? QPointF(20.5, 4.5) : QPointF(20.5, 28.5), 2.2, 3.2);
     return image;
 }
 
-const std::array<SelectorStop, 5>& selectorStops() {
+const std::array<SelectorStop, 5>& SelectorStops() {
     // Click areas (17 x 17) and the knob (41 x 41), left and top on the console panel.
     constexpr QPointF kKnobCentre(20 + 20.5, 152 + 20.5);
     const auto stop = [kKnobCentre](qreal left, qreal top, const char* label) {
@@ -161,23 +161,23 @@ const std::array<SelectorStop, 5>& selectorStops() {
     return stops;
 }
 
-void drawSelectorTicks(QPainter& p, QPointF centre) {
+void DrawSelectorTicks(QPainter& p, QPointF centre) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(10, 10, 10), 1.6, Qt::SolidLine, Qt::RoundCap));
-    for (const SelectorStop& stop : selectorStops()) {
+    for (const SelectorStop& stop : SelectorStops()) {
         const QPointF unit = stop.offset / std::hypot(stop.offset.x(), stop.offset.y());
         p.drawLine(centre + unit * 21.5, centre + unit * 26.5);
     }
     p.restore();
 }
 
-QImage drawSelector(int position) {
-    QImage image = paintedBackground({41, 41}, kPanelPaint, 0x5e1ec7);
+QImage DrawSelector(int position) {
+    QImage image = PaintedBackground({41, 41}, kPanelPaint, 0x5e1ec7);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPointF c(20.5, 20.5);
-    drawSelectorTicks(p, c);
+    DrawSelectorTicks(p, c);
 
     // Dial ring, knob shadow, knurled knob body.
     QRadialGradient ring(c - QPointF(6, 6), 26);
@@ -203,7 +203,7 @@ QImage drawSelector(int position) {
     }
 
     // Pointer bar along the chosen stop, with a white index line at its pointing end.
-    const QPointF d = selectorStops()[std::clamp(position, 0, 4)].offset;
+    const QPointF d = SelectorStops()[std::clamp(position, 0, 4)].offset;
     p.translate(c);
     p.rotate(qRadiansToDegrees(std::atan2(d.y(), d.x())));
     QLinearGradient bar(0, -5, 0, 5);
@@ -226,14 +226,14 @@ QImage drawSelector(int position) {
     return image;
 }
 
-QImage drawSignButton(const QString& sign) {
-    QImage image = opaqueImage({33, 33}, QColor(10, 10, 10));
+QImage DrawSignButton(const QString& sign) {
+    QImage image = OpaqueImage({33, 33}, QColor(10, 10, 10));
     QPainter p(&image);
-    drawBevel(p, bounds(image), QColor(90, 90, 90), QColor(0, 0, 0));
-    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), QColor(44, 44, 44), QColor(4, 4, 4));
+    DrawBevel(p, Bounds(image), QColor(90, 90, 90), QColor(0, 0, 0));
+    DrawBevel(p, Bounds(image).adjusted(1, 1, -1, -1), QColor(44, 44, 44), QColor(4, 4, 4));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    drawCentredText(p, QRectF(0, 0, 33, 33), sign, letteringFont(24), QColor(232, 30, 30));
+    DrawCentredText(p, QRectF(0, 0, 33, 33), sign, LetteringFont(24), QColor(232, 30, 30));
     return image;
 }
 

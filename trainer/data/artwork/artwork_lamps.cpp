@@ -70,8 +70,8 @@ void drawLampAt(QPainter& p, QPointF c, qreal bezel, qreal lens, const LensLook&
 
 }  // namespace
 
-QImage drawLamp(LampColour colour, int level) {
-    QImage image = paintedBackground({17, 17}, kPanelPaint, 0x1a3b);
+QImage DrawLamp(LampColour colour, int level) {
+    QImage image = PaintedBackground({17, 17}, kPanelPaint, 0x1a3b);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     const auto& levels = colour == LampColour::Green ? kGreenLevels : kWhiteLevels;
@@ -80,8 +80,8 @@ QImage drawLamp(LampColour colour, int level) {
     return image;
 }
 
-QImage drawShelfIndicator() {
-    QImage image = paintedBackground({15, 15}, kShelfPaint, 0x1d1c);
+QImage DrawShelfIndicator() {
+    QImage image = PaintedBackground({15, 15}, kShelfPaint, 0x1d1c);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     drawLampAt(p, {7.5, 7.5}, 7.0, 4.8, kGreenLevels[2]);

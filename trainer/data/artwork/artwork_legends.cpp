@@ -46,13 +46,13 @@ struct UnitGeometry {
 void drawBracket(QPainter& p, int x0, int x1, int lineY, int tick, const QString& text,
                  const QFont& font, bool openLeft, bool openRight) {
     const qreal mid = (x0 + x1 + 1) / 2.0;
-    const qreal half = textWidth(font, text) / 2 + 2;
-    if (mid - half > x0 + 1) drawPixelLine(p, {x0, lineY}, {qFloor(mid - half), lineY}, kInk);
-    if (mid + half < x1 - 1) drawPixelLine(p, {qCeil(mid + half), lineY}, {x1, lineY}, kInk);
-    if (!openLeft) drawPixelLine(p, {x0, lineY}, {x0, lineY + tick}, kInk);
-    if (!openRight) drawPixelLine(p, {x1, lineY}, {x1, lineY + tick}, kInk);
+    const qreal half = TextWidth(font, text) / 2 + 2;
+    if (mid - half > x0 + 1) DrawPixelLine(p, {x0, lineY}, {qFloor(mid - half), lineY}, kInk);
+    if (mid + half < x1 - 1) DrawPixelLine(p, {qCeil(mid + half), lineY}, {x1, lineY}, kInk);
+    if (!openLeft) DrawPixelLine(p, {x0, lineY}, {x0, lineY + tick}, kInk);
+    if (!openRight) DrawPixelLine(p, {x1, lineY}, {x1, lineY + tick}, kInk);
     p.setRenderHint(QPainter::Antialiasing, true);
-    drawCentredText(
+    DrawCentredText(
         p, QRectF(mid - half - 4, lineY - font.pixelSize(), 2 * half + 8, 2 * font.pixelSize()),
         text, font, kInk);
 }
@@ -60,7 +60,7 @@ void drawBracket(QPainter& p, int x0, int x1, int lineY, int tick, const QString
 void drawMarks(QImage& image, const std::vector<FieldMark>& marks, const UnitGeometry& g) {
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = letteringFont(g.fontPx);
+    const QFont font = LetteringFont(g.fontPx);
     for (const FieldMark& m : marks) {
         drawBracket(p, g.left(m.first), g.right(m.last), g.lineY, g.tick, QString::fromUtf8(m.text),
                     font, m.openLeft, m.openRight);
@@ -85,22 +85,22 @@ constexpr int kLampLineY[4] = {15, 15, 11, 11};
 
 }  // namespace
 
-QImage drawTitleLegend(QSize size, const QString& text, qreal pixelSize, qreal baselineY,
+QImage DrawTitleLegend(QSize size, const QString& text, qreal pixelSize, qreal baselineY,
                        qreal centreX) {
-    QImage image = clearImage(size);
+    QImage image = ClearImage(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    QFont font = letteringFont(pixelSize);
+    QFont font = LetteringFont(pixelSize);
     font.setLetterSpacing(QFont::AbsoluteSpacing, pixelSize * 0.08);
     p.setFont(font);
     p.setPen(kInk);
-    p.drawText(QPointF(centreX - textWidth(font, text) / 2, baselineY), text);
+    p.drawText(QPointF(centreX - TextWidth(font, text) / 2, baselineY), text);
     return image;
 }
 
-QImage drawLampFieldRow(int row) {
+QImage DrawLampFieldRow(int row) {
     row = std::clamp(row, 0, 3);
-    QImage image = clearImage({kLampLegendWidth[row], 33});
+    QImage image = ClearImage({kLampLegendWidth[row], 33});
     const UnitGeometry g{[](int u) { return lampLeftInLegend(u) - 1; },
                          [](int u) { return lampLeftInLegend(u) + 17; }, kLampLineY[row], 4, 9};
     std::vector<FieldMark> marks = fieldMarks(row);
@@ -110,65 +110,65 @@ QImage drawLampFieldRow(int row) {
     return image;
 }
 
-QImage drawSwitchFieldRow(int row) {
-    QImage image = clearImage({279, 18});
+QImage DrawSwitchFieldRow(int row) {
+    QImage image = ClearImage({279, 18});
     const UnitGeometry g{[](int u) { return switchLeftInLegend(u) + 2; },
                          [](int u) { return switchLeftInLegend(u) + 30; }, 13, 2, 8};
     drawMarks(image, fieldMarks(row), g);
     return image;
 }
 
-QImage drawLampNumbers(int row) {
+QImage DrawLampNumbers(int row) {
     row = std::clamp(row, 0, 3);
     // The number pictures start at panel x 77; their tops put the digits just under the lamps.
     constexpr int kLegendLeft = 77;
     constexpr int kTextTop[4] = {1, 5, 5, 2};
-    QImage image = clearImage({200, 20});
+    QImage image = ClearImage({200, 20});
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = letteringFont(8);
+    const QFont font = LetteringFont(8);
     for (int unit = 0; unit <= 8; ++unit) {
         const int number = unit == 8 ? 32 + row : 8 * row + unit;
         const qreal centre = (unit == 8 ? 243 : 79 + 20 * unit) + 8.5 - kLegendLeft;
-        drawCentredText(p, QRectF(centre - 10, kTextTop[row], 20, 9), QString::number(number), font,
+        DrawCentredText(p, QRectF(centre - 10, kTextTop[row], 20, 9), QString::number(number), font,
                         kInk);
     }
     return image;
 }
 
-QImage drawAddressLegend() {
+QImage DrawAddressLegend() {
     // Over the four address switches (panel x 344..473; the legend starts at 336).
-    QImage image = clearImage({145, 25});
+    QImage image = ClearImage({145, 25});
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    drawBracket(p, 9, 136, 10, 7, "АДРЕС ОР", letteringFont(10), false, false);
+    drawBracket(p, 9, 136, 10, 7, "АДРЕС ОР", LetteringFont(10), false, false);
     return image;
 }
 
-QImage drawStopLegend() {
+QImage DrawStopLegend() {
     // Over ЧИС ЗАП, ЧИС СЧТ and ПО КОМ (panel x 344..441; the legend starts at 342).
-    QImage image = clearImage({105, 33});
+    QImage image = ClearImage({105, 33});
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    drawBracket(p, 3, 98, 11, 7, "ОСТАНОВ", letteringFont(10), false, false);
+    drawBracket(p, 3, 98, 11, 7, "ОСТАНОВ", LetteringFont(10), false, false);
     return image;
 }
 
-QImage drawSelectorScale() {
+QImage DrawSelectorScale() {
     // The scale lies at panel (0, 128); the knob's centre is at panel (40.5, 172.5). Labels stay
     // clear of the knob picture (panel x 20..61, y 152..193) whichever is drawn on top.
-    QImage image = clearImage({73, 41});
+    QImage image = ClearImage({73, 41});
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     const QPointF knob(40.5, 44.5);
-    drawSelectorTicks(p, knob);
-    const QFont font = letteringFont(8, true, true);
+    DrawSelectorTicks(p, knob);
+    const QFont font = LetteringFont(8, true, true);
     static const QPointF kLabelCentres[5] = {{12, 18}, {24, 8}, {40, 5.5}, {57, 8.5}, {}};
-    for (size_t i = 0; i < selectorStops().size(); ++i) {
-        const QString label = QString::fromUtf8(selectorStops()[i].label);
+    for (size_t i = 0; i < SelectorStops().size(); ++i) {
+        const QString label = QString::fromUtf8(SelectorStops()[i].label);
         if (label.isEmpty()) continue;
-        drawCentredText(p, QRectF(kLabelCentres[i] - QPointF(12, 5), QSizeF(24, 10)), label, font,
+        DrawCentredText(p, QRectF(kLabelCentres[i] - QPointF(12, 5), QSizeF(24, 10)), label, font,
                         kInk);
     }
     return image;

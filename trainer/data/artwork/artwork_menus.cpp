@@ -58,32 +58,32 @@ void drawPanel(QPainter& p, const QRect& panel) {
     p.setBrush(kFill);
     // An aliased one-pixel pen paints right of and below its line at 1x but is centred at
     // higher scales; half a pixel over, it covers the same pixels there.
-    if (drawingScale() > 1) p.translate(0.5, 0.5);
+    if (DrawingScale() > 1) p.translate(0.5, 0.5);
     p.drawRoundedRect(panel.adjusted(0, 0, -1, -1), 3, 3);
     p.restore();
     const QRect inner = panel.adjusted(1, 1, -2, -2);
-    drawPixelLine(p, {inner.left() + 2, inner.top()}, {inner.right() - 2, inner.top()},
+    DrawPixelLine(p, {inner.left() + 2, inner.top()}, {inner.right() - 2, inner.top()},
                   kBevelLight);
-    drawPixelLine(p, {inner.left(), inner.top() + 2}, {inner.left(), inner.bottom() - 2},
+    DrawPixelLine(p, {inner.left(), inner.top() + 2}, {inner.left(), inner.bottom() - 2},
                   kBevelLight);
-    drawPixelLine(p, {inner.left() + 2, inner.bottom()}, {inner.right() - 2, inner.bottom()},
+    DrawPixelLine(p, {inner.left() + 2, inner.bottom()}, {inner.right() - 2, inner.bottom()},
                   kBevelDark);
-    drawPixelLine(p, {inner.right(), inner.top() + 2}, {inner.right(), inner.bottom() - 2},
+    DrawPixelLine(p, {inner.right(), inner.top() + 2}, {inner.right(), inner.bottom() - 2},
                   kBevelDark);
 }
 
 }  // namespace
 
-std::vector<std::pair<QString, QSize>> menuBackgrounds() {
+std::vector<std::pair<QString, QSize>> MenuBackgrounds() {
     std::vector<std::pair<QString, QSize>> list;
     for (const MenuSpec& layout : menuSpecs()) list.emplace_back(layout.window, layout.picture);
     return list;
 }
 
-QImage drawMenuBackground(const QString& window) {
+QImage DrawMenuBackground(const QString& window) {
     for (const MenuSpec& layout : menuSpecs()) {
         if (window != QLatin1String(layout.window)) continue;
-        QImage image = opaqueImage(layout.picture, kKey);
+        QImage image = OpaqueImage(layout.picture, kKey);
         QPainter p(&image);
         const QRect panel(0, 0, panelWidth(layout.picture.width()),
                           std::min(layout.picture.height(), layout.control.height()));
@@ -91,30 +91,30 @@ QImage drawMenuBackground(const QString& window) {
         // Engraved grooves between the item rows.
         for (size_t k = 1; k < layout.stripTops.size(); ++k) {
             const int y = layout.stripTops[k];
-            drawPixelLine(p, {4, y - 1}, {panel.right() - 4, y - 1}, kGroove);
-            drawPixelLine(p, {4, y}, {panel.right() - 4, y}, kBevelLight);
+            DrawPixelLine(p, {4, y - 1}, {panel.right() - 4, y - 1}, kGroove);
+            DrawPixelLine(p, {4, y}, {panel.right() - 4, y}, kBevelLight);
         }
         return image;
     }
     return {};
 }
 
-QImage drawMenuHighlight(int pictureWidth, bool subMenuArrow) {
+QImage DrawMenuHighlight(int pictureWidth, bool subMenuArrow) {
     const int width = panelWidth(pictureWidth);
-    QImage image = opaqueImage({pictureWidth, 24}, kKey);
+    QImage image = OpaqueImage({pictureWidth, 24}, kKey);
     QPainter p(&image);
     p.fillRect(QRect(0, 0, width, 24), kFill);
-    drawPixelLine(p, {0, 0}, {0, 23}, kOutline);
-    drawPixelLine(p, {width - 1, 0}, {width - 1, 23}, kOutline);
-    drawPixelLine(p, {1, 0}, {1, 23}, kBevelLight);
-    drawPixelLine(p, {width - 2, 0}, {width - 2, 23}, kBevelDark);
+    DrawPixelLine(p, {0, 0}, {0, 23}, kOutline);
+    DrawPixelLine(p, {width - 1, 0}, {width - 1, 23}, kOutline);
+    DrawPixelLine(p, {1, 0}, {1, 23}, kBevelLight);
+    DrawPixelLine(p, {width - 2, 0}, {width - 2, 23}, kBevelDark);
     const QRect bar(2, 0, width - 4, 24);
     QLinearGradient navy(bar.topLeft(), bar.bottomLeft());
     navy.setColorAt(0, QColor(46, 80, 150));
     navy.setColorAt(0.5, QColor(26, 52, 116));
     navy.setColorAt(1, QColor(14, 32, 82));
     p.fillRect(bar, navy);
-    drawPixelLine(p, bar.topLeft(), bar.topRight(), QColor(96, 128, 192));
+    DrawPixelLine(p, bar.topLeft(), bar.topRight(), QColor(96, 128, 192));
     if (subMenuArrow) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
@@ -125,14 +125,14 @@ QImage drawMenuHighlight(int pictureWidth, bool subMenuArrow) {
     return image;
 }
 
-QImage drawCloseButton(int side) {
-    QImage image = opaqueImage({side, side}, Qt::black);
+QImage DrawCloseButton(int side) {
+    QImage image = OpaqueImage({side, side}, Qt::black);
     QPainter p(&image);
     QLinearGradient face(0, 0, 0, side);
     face.setColorAt(0, QColor(214, 74, 60));
     face.setColorAt(1, QColor(132, 26, 20));
-    p.fillRect(bounds(image), face);
-    drawBevel(p, bounds(image), QColor(250, 170, 160), QColor(60, 10, 8));
+    p.fillRect(Bounds(image), face);
+    DrawBevel(p, Bounds(image), QColor(250, 170, 160), QColor(60, 10, 8));
     p.setRenderHint(QPainter::Antialiasing, true);
     const qreal m = side * 0.3;
     p.setPen(QPen(QColor(255, 255, 255), std::max(1.6, side / 8.0), Qt::SolidLine, Qt::RoundCap));
@@ -141,14 +141,14 @@ QImage drawCloseButton(int side) {
     return image;
 }
 
-QImage drawRadarEmblem() {
+QImage DrawRadarEmblem() {
     const QSize size(77, 60);
-    QImage image = opaqueImage(size, Qt::black);
+    QImage image = OpaqueImage(size, Qt::black);
     QPainter p(&image);
     QLinearGradient sky(0, 0, 0, size.height());
     sky.setColorAt(0, QColor(26, 48, 92));
     sky.setColorAt(1, QColor(8, 18, 42));
-    p.fillRect(bounds(image), sky);
+    p.fillRect(Bounds(image), sky);
     p.setRenderHint(QPainter::Antialiasing, true);
 
     // Stand and base.
@@ -185,7 +185,7 @@ QImage drawRadarEmblem() {
         p.drawArc(QRectF(12 - r, -r, 2 * r, 2 * r), -40 * 16, 80 * 16);
     }
     p.restore();
-    drawBevel(p, bounds(image), QColor(90, 110, 150), QColor(0, 0, 0));
+    DrawBevel(p, Bounds(image), QColor(90, 110, 150), QColor(0, 0, 0));
     return image;
 }
 

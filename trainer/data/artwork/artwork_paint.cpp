@@ -9,7 +9,7 @@
 
 namespace artwork::paint {
 
-QColor mix(const QColor& a, const QColor& b, qreal t) {
+QColor Mix(const QColor& a, const QColor& b, qreal t) {
     const auto blend = [t](int x, int y) { return qRound(x + (y - x) * t); };
     return QColor(blend(a.red(), b.red()), blend(a.green(), b.green()), blend(a.blue(), b.blue()),
                   blend(a.alpha(), b.alpha()));
@@ -25,7 +25,7 @@ QImage scaledImage(QSize size, QImage::Format format) {
 }
 }  // namespace
 
-int drawingScale() {
+int DrawingScale() {
     return currentScale;
 }
 
@@ -37,23 +37,23 @@ ScaledDrawing::~ScaledDrawing() {
     currentScale = previous_;
 }
 
-QImage opaqueImage(QSize size, const QColor& fill) {
+QImage OpaqueImage(QSize size, const QColor& fill) {
     QImage image = scaledImage(size, QImage::Format_RGB32);
     image.fill(fill);
     return image;
 }
 
-QImage clearImage(QSize size) {
+QImage ClearImage(QSize size) {
     QImage image = scaledImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-QRect bounds(const QImage& image) {
+QRect Bounds(const QImage& image) {
     return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
 }
 
-void drawPixelLine(QPainter& p, QPoint a, QPoint b, const QColor& colour) {
+void DrawPixelLine(QPainter& p, QPoint a, QPoint b, const QColor& colour) {
     p.fillRect(QRect(a, b).normalized(), colour);
 }
 
@@ -68,12 +68,12 @@ int Noise::between(int low, int high) {
     return low + int(next() % quint32(high - low + 1));
 }
 
-void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain) {
+void AddMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, int grain) {
     // The grain is drawn per 1x pixel, each value covering its block of scale x scale pixels:
     // the same metal at every scale, for the cost of the 1x picture's noise.
     Noise noise(seed);
     const int scale = qRound(image.devicePixelRatio());
-    const QRect box = area.intersected(bounds(image));
+    const QRect box = area.intersected(Bounds(image));
     int rowOffset = 0;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         // Rows drift slowly with an occasional sharper scratch, as brushing leaves them.
@@ -96,13 +96,13 @@ void addMetalGrain(QImage& image, const QRect& area, quint32 seed, int streak, i
     }
 }
 
-QImage paintedBackground(QSize size, const QColor& paint, quint32 seed) {
-    QImage image = opaqueImage(size, paint);
-    addMetalGrain(image, bounds(image), seed, 2, 3);
+QImage PaintedBackground(QSize size, const QColor& paint, quint32 seed) {
+    QImage image = OpaqueImage(size, paint);
+    AddMetalGrain(image, Bounds(image), seed, 2, 3);
     return image;
 }
 
-QFont letteringFont(qreal pixelSize, bool bold, bool condensed) {
+QFont LetteringFont(qreal pixelSize, bool bold, bool condensed) {
     QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qRound(pixelSize));
     font.setBold(bold);
@@ -111,20 +111,20 @@ QFont letteringFont(qreal pixelSize, bool bold, bool condensed) {
     return font;
 }
 
-void drawBevel(QPainter& p, const QRect& r, const QColor& light, const QColor& dark, int width) {
+void DrawBevel(QPainter& p, const QRect& r, const QColor& light, const QColor& dark, int width) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < width; ++i) {
         const QRect e = r.adjusted(i, i, -i, -i);
-        drawPixelLine(p, e.topLeft(), e.topRight(), light);
-        drawPixelLine(p, e.topLeft(), e.bottomLeft(), light);
-        drawPixelLine(p, e.bottomLeft() + QPoint(1, 0), e.bottomRight(), dark);
-        drawPixelLine(p, e.topRight() + QPoint(0, 1), e.bottomRight(), dark);
+        DrawPixelLine(p, e.topLeft(), e.topRight(), light);
+        DrawPixelLine(p, e.topLeft(), e.bottomLeft(), light);
+        DrawPixelLine(p, e.bottomLeft() + QPoint(1, 0), e.bottomRight(), dark);
+        DrawPixelLine(p, e.topRight() + QPoint(0, 1), e.bottomRight(), dark);
     }
     p.restore();
 }
 
-void drawScrew(QPainter& p, QPointF centre, qreal radius, qreal slotDegrees) {
+void DrawScrew(QPainter& p, QPointF centre, qreal radius, qreal slotDegrees) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
@@ -148,7 +148,7 @@ void drawScrew(QPainter& p, QPointF centre, qreal radius, qreal slotDegrees) {
     p.restore();
 }
 
-void drawHexNut(QPainter& p, QPointF centre, qreal radius) {
+void DrawHexNut(QPainter& p, QPointF centre, qreal radius) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     QPolygonF hexagon;
@@ -167,7 +167,7 @@ void drawHexNut(QPainter& p, QPointF centre, qreal radius) {
     p.restore();
 }
 
-void drawLever(QPainter& p, QPointF pivot, QPointF tip, qreal halfWidth, qreal ball) {
+void DrawLever(QPainter& p, QPointF pivot, QPointF tip, qreal halfWidth, qreal ball) {
     const auto outline = [&](QPointF offset) {
         QPainterPath path;
         path.moveTo(pivot + offset + QPointF(-halfWidth, 0));
@@ -196,7 +196,7 @@ void drawLever(QPainter& p, QPointF pivot, QPointF tip, qreal halfWidth, qreal b
     p.restore();
 }
 
-void drawCentredText(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
+void DrawCentredText(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
                      const QColor& colour) {
     p.save();
     p.setFont(font);
@@ -205,7 +205,7 @@ void drawCentredText(QPainter& p, const QRectF& box, const QString& text, const 
     p.restore();
 }
 
-qreal textWidth(const QFont& font, const QString& text) {
+qreal TextWidth(const QFont& font, const QString& text) {
     return QFontMetricsF(font).horizontalAdvance(text);
 }
 

@@ -40,17 +40,17 @@ void drawEars(QPainter& p, QSize size) {
     const QColor ear = kShelfPaint.darker(112);
     for (int left : {2, size.width() - 16}) {
         p.fillRect(QRect(left, 2, 14, size.height() - 4), ear);
-        drawBevel(p, QRect(left, 2, 14, size.height() - 4), ear.lighter(118), ear.darker(140));
-        drawScrew(p, QPointF(left + 7, 7.5), 3.0, 40 + left);
-        drawScrew(p, QPointF(left + 7, size.height() - 7.5), 3.0, 10 + left);
+        DrawBevel(p, QRect(left, 2, 14, size.height() - 4), ear.lighter(118), ear.darker(140));
+        DrawScrew(p, QPointF(left + 7, 7.5), 3.0, 40 + left);
+        DrawScrew(p, QPointF(left + 7, size.height() - 7.5), 3.0, 10 + left);
         drawHandle(p, left + 2);
     }
 }
 
 void drawLegendPlate(QPainter& p, const QString& legend) {
     p.fillRect(kLegendPlate, QColor(28, 28, 30));
-    drawBevel(p, kLegendPlate, QColor(120, 120, 124), QColor(210, 210, 212));
-    drawCentredText(p, QRectF(kLegendPlate).adjusted(0, 0, 0, 1), legend, letteringFont(12),
+    DrawBevel(p, kLegendPlate, QColor(120, 120, 124), QColor(210, 210, 212));
+    DrawCentredText(p, QRectF(kLegendPlate).adjusted(0, 0, 0, 1), legend, LetteringFont(12),
                     QColor(242, 242, 236));
 }
 
@@ -82,7 +82,7 @@ void drawMeter(QPainter& p, bool on) {
         p.setPen(QPen(i >= 8 ? QColor(170, 30, 26) : QColor(20, 20, 20), i % 5 ? 0.7 : 1.2));
         p.drawLine(pivot + u * radius, pivot + u * (radius - (i % 5 ? 3 : 5)));
     }
-    drawCentredText(p, QRectF(dial.left(), dial.top() + 12, dial.width(), 9), "В", letteringFont(8),
+    DrawCentredText(p, QRectF(dial.left(), dial.top() + 12, dial.width(), 9), "В", LetteringFont(8),
                     QColor(30, 30, 30));
     const qreal needle = qDegreesToRadians(on ? 72.0 : 142.0);
     p.setPen(QPen(QColor(16, 16, 16), 1.0, Qt::SolidLine, Qt::RoundCap));
@@ -93,7 +93,7 @@ void drawMeter(QPainter& p, bool on) {
     // Glass reflection and the zero-adjust screw below the dial.
     p.setBrush(QColor(255, 255, 255, 50));
     p.drawRect(QRectF(dial.left(), dial.top(), dial.width(), 6));
-    drawScrew(p, QPointF(kMeter.center().x() + 0.5, kMeter.bottom() - 6.5), 3.2, 0);
+    DrawScrew(p, QPointF(kMeter.center().x() + 0.5, kMeter.bottom() - 6.5), 3.2, 0);
 }
 
 void drawVentSlots(QPainter& p) {
@@ -110,43 +110,43 @@ void drawVentSlots(QPainter& p) {
 }
 
 void drawToggle(QPainter& p, bool on) {
-    const QFont font = letteringFont(8);
+    const QFont font = LetteringFont(8);
     const QColor ink(16, 16, 16);
-    drawCentredText(p, QRectF(kTogglePivot.x() - 14, 13, 28, 10), "ВКЛ", font, ink);
-    drawCentredText(p, QRectF(kTogglePivot.x() - 16, 66, 32, 10), "ОТКЛ", font, ink);
+    DrawCentredText(p, QRectF(kTogglePivot.x() - 14, 13, 28, 10), "ВКЛ", font, ink);
+    DrawCentredText(p, QRectF(kTogglePivot.x() - 16, 66, 32, 10), "ОТКЛ", font, ink);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(70, 72, 70));
     p.drawEllipse(kTogglePivot, 8.5, 8.5);
-    drawHexNut(p, kTogglePivot, 6.6);
+    DrawHexNut(p, kTogglePivot, 6.6);
     const qreal tipY = on ? kLeverUpTip : kLeverDownTip;
-    drawLever(p, kTogglePivot, QPointF(kTogglePivot.x(), tipY), 1.9, 2.8);
+    DrawLever(p, kTogglePivot, QPointF(kTogglePivot.x(), tipY), 1.9, 2.8);
 }
 
 }  // namespace
 
-QImage drawPanelTexture(QSize size, const QColor& paint, quint32 seed) {
+QImage DrawPanelTexture(QSize size, const QColor& paint, quint32 seed) {
     // No shading across the panel: control pictures fill their corners with the same paint.
-    QImage image = opaqueImage(size, paint);
-    addMetalGrain(image, bounds(image), seed, 5, 3);
+    QImage image = OpaqueImage(size, paint);
+    AddMetalGrain(image, Bounds(image), seed, 5, 3);
     QPainter p(&image);
-    drawBevel(p, bounds(image), paint.lighter(125), paint.darker(170), 2);
+    DrawBevel(p, Bounds(image), paint.lighter(125), paint.darker(170), 2);
     const qreal inset = 8.5;
     const QPointF corners[] = {{inset, inset},
                                {size.width() - inset, inset},
                                {inset, size.height() - inset},
                                {size.width() - inset, size.height() - inset}};
     qreal slot = 20;
-    for (const QPointF& corner : corners) drawScrew(p, corner, 3.6, slot += 37);
+    for (const QPointF& corner : corners) DrawScrew(p, corner, 3.6, slot += 37);
     return image;
 }
 
-QImage drawShelf(const QString& legend, bool on, quint32 seed) {
+QImage DrawShelf(const QString& legend, bool on, quint32 seed) {
     const QSize size(217, 81);
-    QImage image = opaqueImage(size, kShelfPaint);
-    addMetalGrain(image, bounds(image), seed, 3, 3);
+    QImage image = OpaqueImage(size, kShelfPaint);
+    AddMetalGrain(image, Bounds(image), seed, 3, 3);
     QPainter p(&image);
-    drawBevel(p, bounds(image), QColor(30, 30, 30), QColor(30, 30, 30));
-    drawBevel(p, bounds(image).adjusted(1, 1, -1, -1), kShelfPaint.lighter(125),
+    DrawBevel(p, Bounds(image), QColor(30, 30, 30), QColor(30, 30, 30));
+    DrawBevel(p, Bounds(image).adjusted(1, 1, -1, -1), kShelfPaint.lighter(125),
               kShelfPaint.darker(150));
     p.setRenderHint(QPainter::Antialiasing, true);
     drawEars(p, size);
