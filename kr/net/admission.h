@@ -4,8 +4,16 @@
 //
 // A connection on the RM port counts against its address and the RM port's budget until it
 // registers an RM; a registered RM counts against nothing and is never dropped to make room.
-// A SYS connection never registers, so it counts for as long as it is open. Refused
-// connections are closed at once by the listener; nobody already admitted is ever evicted.
+// A SYS connection never registers, so it counts for as long as it is open.
+//
+// When a port's budget is full, a newcomer is not simply refused: the address that holds the
+// most places there gives up its oldest connection for it, provided it holds more than the
+// newcomer's address already does. So idle connections from any number of addresses cannot
+// lock out a client from a quiet address, and clients that keep their SYS connections open
+// for good give up places to others who come; the places of a crowd settle to an even share
+// per address. A newcomer whose own address holds the most is refused. The per-address bound
+// is above five, so that five RMs behind one address that connect together and answer the
+// hello late are all admitted.
 //
 // Threads: Admission is called by the listener's thread (admit, closed) and by the session
 // threads (registered); it guards itself. AllowList and the parsers are plain values.
@@ -70,8 +78,11 @@ public:
     explicit Admission(SessionLimits limits = {}, AllowList allow = {});
 
     // A new connection from `peer`: a ticket when it may stay (it counts until closed()),
-    // otherwise nullopt and the reason (for the log line).
-    std::optional<Ticket> admit(Channel channel, const QHostAddress& peer, QString* why);
+    // otherwise nullopt and the reason (for the log line). When an older connection gives up
+    // its place for it, that one's ticket goes to *evicted (it no longer counts; the caller
+    // closes it) and *why says why; otherwise *evicted is 0.
+    std::optional<Ticket> admit(Channel channel, const QHostAddress& peer, QString* why,
+                                Ticket* evicted = nullptr);
     // The connection registered an RM: it no longer counts. Any thread; idempotent.
     void registered(Ticket ticket);
     void closed(Ticket ticket);
@@ -87,6 +98,9 @@ private:
         bool registered;
     };
     int countedLocked(Channel channel, const QHostAddress* peer) const;
+    // The oldest counted connection of the address holding the most places on `channel`
+    // (of two holding as many, the one with the older connection); nullptr when none counts.
+    const Entry* biggestHoldersOldestLocked(Channel channel, int* held) const;
 
     const SessionLimits limits_;
     const AllowList allow_;

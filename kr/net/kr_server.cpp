@@ -34,14 +34,14 @@ private:
 // The SYS listener notes in kr_sys.log when it is made and when it goes away.
 class SysListener : public DescriptorListener {
 public:
-    SysListener(QString workDir, std::function<void(qintptr)> onAccept)
-        : DescriptorListener(std::move(onAccept)), workDir_(std::move(workDir)) {
-        AppendSysLog(workDir_, "CSysSocket");
+    SysListener(SysLog& journal, std::function<void(qintptr)> onAccept)
+        : DescriptorListener(std::move(onAccept)), journal_(journal) {
+        journal_.append("CSysSocket");
     }
-    ~SysListener() override { AppendSysLog(workDir_, "~~~~CSysSocket"); }
+    ~SysListener() override { journal_.append("~~~~CSysSocket"); }
 
 private:
-    QString workDir_;
+    SysLog& journal_;
 };
 
 // The peer of an accepted descriptor; false when it has already gone.
@@ -86,6 +86,7 @@ KrServer::KrServer(KrServerOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       state_(std::make_unique<ServerState>()),
+      sysLog_(options_.workDir, [this](bool error, const QString& text) { log(error, text); }),
       admission_(options_.limits, options_.allow) {
     refusalSummary_.setSingleShot(true);
     connect(&refusalSummary_, &QTimer::timeout, this, &KrServer::logRefusalSummary);
@@ -99,7 +100,7 @@ bool KrServer::listenOn(const QHostAddress& address, quint16 port, Channel chann
     const bool sys = channel == Channel::Sys;
     const auto onAccept = [this, channel](qintptr d) { accept(d, channel); };
     std::unique_ptr<DescriptorListener> listener =
-        sys ? std::make_unique<SysListener>(options_.workDir, onAccept)
+        sys ? std::make_unique<SysListener>(sysLog_, onAccept)
             : std::make_unique<DescriptorListener>(onAccept);
     listener->setListenBacklogSize(kListenBacklog);
     if (!listener->listen(address, port)) {
@@ -192,29 +193,50 @@ void KrServer::accept(qintptr descriptor, Channel channel) {
         return;
     }
     QString why;
-    const std::optional<Admission::Ticket> ticket = admission_.admit(channel, peer, &why);
+    Admission::Ticket evicted = 0;
+    const std::optional<Admission::Ticket> ticket =
+        admission_.admit(channel, peer, &why, &evicted);
     if (!ticket) {
         refuse(descriptor, channel, PeerText(peer, peerPort), why);
         return;
     }
+    if (evicted) evict(evicted, channel, PeerText(peer, peerPort), why);
     const bool sys = channel == Channel::Sys;
-    if (sys) AppendSysLog(options_.workDir, "OnAccept");
+    if (sys) sysLog_.append("OnAccept");
     ThreadSetup setup{state_.get(), options_.limits,
                       [this](bool error, const QString& text) { log(error, text); },
-                      options_.workDir};
+                      &sysLog_};
     if (!sys) setup.registered = [this, t = *ticket] { admission_.registered(t); };
     QThread* thread = sys ? static_cast<QThread*>(new CSysThread(descriptor, std::move(setup)))
                           : new CKRThread(descriptor, std::move(setup));
     connect(thread, &QThread::finished, this, &KrServer::reap, Qt::QueuedConnection);
-    connections_.push_back({thread, *ticket});
+    connections_.push_back({thread, *ticket, PeerText(peer, peerPort)});
     thread->start();
 }
 
 void KrServer::refuse(qintptr descriptor, Channel channel, const QString& peer,
                       const QString& why) {
     CloseAtOnce(descriptor);
-    const QString line = QStringLiteral("[%1] connection refused on the %2 port: %3")
-                             .arg(peer, QLatin1String(ChannelName(channel)), why);
+    logLimited(QStringLiteral("[%1] connection refused on the %2 port: %3")
+                   .arg(peer, QLatin1String(ChannelName(channel)), why));
+}
+
+// Ends the connection that gave its place up to `newcomer`. Its thread closes the socket
+// when its event loop ends (at once, or as soon as it starts) and is reaped as usual.
+void KrServer::evict(Admission::Ticket ticket, Channel channel, const QString& newcomer,
+                     const QString& why) {
+    for (const Connection& c : connections_) {
+        if (c.ticket != ticket) continue;
+        c.thread->requestInterruption();
+        c.thread->quit();
+        logLimited(QStringLiteral("[%1] connection closed on the %2 port to make room for %3: %4")
+                       .arg(c.peer, QLatin1String(ChannelName(channel)), newcomer, why));
+        return;
+    }
+}
+
+// Refusals and connections closed for room: a few lines one by one, the rest summed up.
+void KrServer::logLimited(const QString& line) {
     for (const QString& shown : refusals_.refused(ClockMs(), line)) log(false, shown);
     if (const std::optional<qint64> due = refusals_.summaryDueMs();
         due && !refusalSummary_.isActive()) {

@@ -18,6 +18,7 @@
 
 #include "kr/model/server_state.h"
 #include "kr/net/admission.h"
+#include "kr/net/sys_channel.h"
 #include "wire/session_limits.h"
 
 class QTcpServer;
@@ -70,17 +71,22 @@ private:
     struct Connection {
         QThread* thread;
         Admission::Ticket ticket;
+        QString peer;  // "address:port"
     };
 
     bool listenOn(const QHostAddress& address, quint16 port, Channel channel, QString* why);
     void accept(qintptr descriptor, Channel channel);
     void refuse(qintptr descriptor, Channel channel, const QString& peer, const QString& why);
+    void evict(Admission::Ticket ticket, Channel channel, const QString& newcomer,
+               const QString& why);
+    void logLimited(const QString& line);
     void logRefusalSummary();
     void reap();
     void log(bool error, const QString& text);
 
     KrServerOptions options_;
     std::unique_ptr<ServerState> state_;
+    SysLog sysLog_;
     std::vector<std::unique_ptr<QTcpServer>> listeners_;
     Admission admission_;
     RefusalLog refusals_;

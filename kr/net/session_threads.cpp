@@ -27,7 +27,7 @@ public:
         : socket_(socket), setup_(setup), peer_(socket.peerName()), headerError_(headerError) {
         socket_.setEvents({
             .received = [this](const char* data, qsizetype size) { onReceived(data, size); },
-            .peerClosed = [] { QThread::currentThread()->quit(); },
+            .peerClosed = [this] { onPeerClosed(); },
             .receiveFailed =
                 [this](int error) {
                     fail(SocketErrorText(receivingPayload() ? kDataError : headerError_, error));
@@ -49,6 +49,8 @@ protected:
     virtual bool receivingPayload() const = 0;
     virtual void onReceived(const char* data, qsizetype size) = 0;
     virtual void onSendFailed(int error) { fail(SocketErrorText(kSendError, error)); }
+    // The peer will send no more: the connection ends.
+    virtual void onPeerClosed() { QThread::currentThread()->quit(); }
 
     void log(bool error, const QString& text) const {
         setup_.log(error, QStringLiteral("[%1] %2").arg(peer_, text));
@@ -171,11 +173,18 @@ protected:
     // The answer's send is not checked: a client gone before its answer is no error.
     void onSendFailed(int) override { QThread::currentThread()->quit(); }
 
+    // A client that half-closes after its requests still gets their answers; the connection
+    // ends after the last one.
+    void onPeerClosed() override {
+        peerClosed_ = true;
+        if (pending_ == 0) QThread::currentThread()->quit();
+    }
+
     void onReceived(const char* data, qsizetype size) override {
         journal("OnReceive");
         const bool ok = framer_.feed(data, size);
         while (framer_.hasPayload()) {
-            journal("Data:::: " + PayloadText(framer_.takePayload()));
+            setup_.sysLog->appendData(PayloadText(framer_.takePayload()));
             requested_ = true;
             if (pending_ >= setup_.limits.maxPendingSysAnswers) {
                 abort(QStringLiteral("SYS client sends requests faster than they are answered"));
@@ -193,7 +202,7 @@ protected:
     }
 
 private:
-    void journal(const QByteArray& line) const { AppendSysLog(setup_.workDir, line); }
+    void journal(const QByteArray& line) const { setup_.sysLog->append(line); }
 
     void answer() {
         --pending_;
@@ -202,11 +211,13 @@ private:
             return;
         }
         socket_.write(SysAnswer(setup_.server->stations));
+        if (peerClosed_ && pending_ == 0) closeGracefully();
     }
 
     BlockFramer framer_;
     QObject answerTimer_;  // context of the pending answers: they go with the connection
     bool requested_ = false;
+    bool peerClosed_ = false;
     int pending_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "kr/model/server_state.h"
+#include "kr/net/sys_channel.h"
 #include "wire/session_limits.h"
 
 namespace kr {
@@ -19,7 +20,7 @@ struct ThreadSetup {
     ServerState* server = nullptr;
     SessionLimits limits;
     LogFunction log;  // called from the connection's thread
-    QString workDir;  // where kr_sys.log is written
+    SysLog* sysLog = nullptr;  // kr_sys.log; outlives the thread
     // Called once from an RM connection's thread when it has registered an RM.
     std::function<void()> registered;
 };
