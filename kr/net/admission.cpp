@@ -166,7 +166,8 @@ std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAd
     const int budget = rm ? limits_.rmPortUnregistered : limits_.sysPortConnections;
     if (countedLocked(channel, nullptr) >= budget) {
         int held = 0;
-        const Entry* victim = biggestHoldersOldestLocked(channel, &held);
+        const Entry* victim = biggestHoldersOldestLocked(channel, true, &held);
+        if (!victim || held <= own) victim = biggestHoldersOldestLocked(channel, false, &held);
         if (!victim || held <= own) {
             SetError(why, rm ? QStringLiteral("%1 connections on the RM port have not "
                                               "registered an RM yet, and no address holds "
@@ -190,12 +191,14 @@ std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAd
     return next_++;
 }
 
-const Admission::Entry* Admission::biggestHoldersOldestLocked(Channel channel, int* held) const {
+const Admission::Entry* Admission::biggestHoldersOldestLocked(Channel channel, bool idleOnly,
+                                                              int* held) const {
     const Entry* best = nullptr;
     int bestCount = 0;
-    // open_ is in the order of admission: the first counted entry of an address is its oldest.
+    // open_ is in the order of admission: the first entry of an address is its oldest.
     for (const Entry& entry : open_) {
-        if (entry.channel != channel || entry.registered) continue;
+        if (entry.channel != channel || entry.registered || (idleOnly && entry.requested))
+            continue;
         if (best && best->peer == entry.peer) continue;
         const int count = countedLocked(channel, &entry.peer);
         if (count > bestCount) {
@@ -211,6 +214,13 @@ void Admission::registered(Ticket ticket) {
     std::lock_guard lock(mutex_);
     for (Entry& entry : open_) {
         if (entry.ticket == ticket) entry.registered = true;
+    }
+}
+
+void Admission::requested(Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : open_) {
+        if (entry.ticket == ticket) entry.requested = true;
     }
 }
 
@@ -252,12 +262,9 @@ QStringList RefusalLog::refused(qint64 nowMs, const QString& line) {
 
 std::optional<QString> RefusalLog::summary(qint64 nowMs) {
     if (held_ == 0 || nowMs - windowStartMs_ < windowMs_) return std::nullopt;
-    const QString line = QStringLiteral(
-                             "%1 more connections refused in %2 s, not logged one by "
-                             "one; the last: %3")
-                             .arg(held_)
-                             .arg(windowMs_ / 1000.0)
-                             .arg(lastHeld_);
+    const QString line = QStringLiteral("%1 more %2 in %3 s, not logged one by one; the last: %4")
+                             .arg(QString::number(held_), what_,
+                                  QString::number(windowMs_ / 1000.0), lastHeld_);
     held_ = 0;
     lastHeld_.clear();
     windowOpen_ = false;

@@ -8,7 +8,8 @@
 //
 // When a port's budget is full, a newcomer is not simply refused: the address that holds the
 // most places there gives up its oldest connection for it, provided it holds more than the
-// newcomer's address already does. So idle connections from any number of addresses cannot
+// newcomer's address already does; a SYS connection waiting for its answer gives up its place
+// only when no connection that has sent nothing could. So idle connections from any number of addresses cannot
 // lock out a client from a quiet address, and clients that keep their SYS connections open
 // for good give up places to others who come; the places of a crowd settle to an even share
 // per address. A newcomer whose own address holds the most is refused. The per-address bound
@@ -85,6 +86,9 @@ public:
                                 Ticket* evicted = nullptr);
     // The connection registered an RM: it no longer counts. Any thread; idempotent.
     void registered(Ticket ticket);
+    // The SYS connection has sent a request: it still counts, but gives its place up only
+    // when no connection that has sent nothing could (any thread; idempotent).
+    void requested(Ticket ticket);
     void closed(Ticket ticket);
 
     // Connections that count against `peer` on `channel` (for tests and the log).
@@ -96,11 +100,13 @@ private:
         Channel channel;
         QHostAddress peer;
         bool registered;
+        bool requested = false;
     };
     int countedLocked(Channel channel, const QHostAddress* peer) const;
     // The oldest counted connection of the address holding the most places on `channel`
-    // (of two holding as many, the one with the older connection); nullptr when none counts.
-    const Entry* biggestHoldersOldestLocked(Channel channel, int* held) const;
+    // (of two holding as many, the one with the older connection), among those that have
+    // not sent a request if `idleOnly`; nullptr when there is none.
+    const Entry* biggestHoldersOldestLocked(Channel channel, bool idleOnly, int* held) const;
 
     const SessionLimits limits_;
     const AllowList allow_;
@@ -110,11 +116,13 @@ private:
 };
 
 // Refusal lines, at most `burst` in each window; the rest are counted and summed up in one
-// line when the window ends, so that a flood cannot fill the log.
+// line when the window ends, so that a flood cannot fill the log. `what` names the lines in
+// the summary ("%1 more <what> in 10 s ...").
 class RefusalLog {
 public:
-    explicit RefusalLog(int burst = 10, qint64 windowMs = 10000)
-        : burst_(burst), windowMs_(windowMs) {}
+    explicit RefusalLog(int burst = 10, qint64 windowMs = 10000,
+                        QString what = QStringLiteral("connections refused"))
+        : burst_(burst), windowMs_(windowMs), what_(std::move(what)) {}
 
     // The lines to log now: the summary of an ended window, if due, then `line` unless it is
     // held back.
@@ -127,6 +135,7 @@ public:
 private:
     const int burst_;
     const qint64 windowMs_;
+    const QString what_;
     qint64 windowStartMs_ = 0;
     bool windowOpen_ = false;
     int logged_ = 0;

@@ -90,6 +90,8 @@ KrServer::KrServer(KrServerOptions options, QObject* parent)
       admission_(options_.limits, options_.allow) {
     refusalSummary_.setSingleShot(true);
     connect(&refusalSummary_, &QTimer::timeout, this, &KrServer::logRefusalSummary);
+    unregisteredSummary_.setSingleShot(true);
+    connect(&unregisteredSummary_, &QTimer::timeout, this, &KrServer::logUnregisteredSummary);
 }
 
 KrServer::~KrServer() {
@@ -167,6 +169,7 @@ void KrServer::stop() {
     }
     connections_.clear();
     logRefusalSummary();
+    logUnregisteredSummary();
 }
 
 bool KrServer::isListening() const {
@@ -205,8 +208,13 @@ void KrServer::accept(qintptr descriptor, Channel channel) {
     if (sys) sysLog_.append("OnAccept");
     ThreadSetup setup{state_.get(), options_.limits,
                       [this](bool error, const QString& text) { log(error, text); },
+                      [this](bool error, const QString& text) { logUnregistered(error, text); },
                       &sysLog_};
-    if (!sys) setup.registered = [this, t = *ticket] { admission_.registered(t); };
+    if (sys) {
+        setup.requested = [this, t = *ticket] { admission_.requested(t); };
+    } else {
+        setup.registered = [this, t = *ticket] { admission_.registered(t); };
+    }
     QThread* thread = sys ? static_cast<QThread*>(new CSysThread(descriptor, std::move(setup)))
                           : new CKRThread(descriptor, std::move(setup));
     connect(thread, &QThread::finished, this, &KrServer::reap, Qt::QueuedConnection);
@@ -249,6 +257,50 @@ void KrServer::logRefusalSummary() {
     const qint64 due = refusals_.summaryDueMs().value_or(ClockMs());
     if (const std::optional<QString> line = refusals_.summary(std::max(due, ClockMs())))
         log(false, *line);
+}
+
+// From a session thread: a few lines one by one in each window, the rest summed up when it
+// ends (by a timer of the main thread, asked for once per window).
+void KrServer::logUnregistered(bool error, const QString& text) {
+    QStringList lines;
+    bool post = false;
+    {
+        std::lock_guard lock(unregisteredMutex_);
+        lines = unregisteredLines_.refused(ClockMs(), text);
+        if (unregisteredLines_.summaryDueMs() && !unregisteredSummaryPosted_) {
+            unregisteredSummaryPosted_ = true;
+            post = true;
+        }
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A window's summary may come first; the line itself is last.
+        const bool own = i == lines.size() - 1 && lines[i] == text;
+        log(own && error, lines[i]);
+    }
+    if (!post) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            std::optional<qint64> due;
+            {
+                std::lock_guard lock(unregisteredMutex_);
+                due = unregisteredLines_.summaryDueMs();
+            }
+            unregisteredSummary_.start(
+                int(std::max<qint64>(due.value_or(ClockMs()) - ClockMs(), 0)));
+        },
+        Qt::QueuedConnection);
+}
+
+void KrServer::logUnregisteredSummary() {
+    std::optional<QString> line;
+    {
+        std::lock_guard lock(unregisteredMutex_);
+        unregisteredSummaryPosted_ = false;
+        const qint64 due = unregisteredLines_.summaryDueMs().value_or(ClockMs());
+        line = unregisteredLines_.summary(std::max(due, ClockMs()));
+    }
+    if (line) log(false, *line);
 }
 
 // Deletes the threads whose connection has ended and gives back their places.

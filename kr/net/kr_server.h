@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "kr/model/server_state.h"
@@ -80,6 +81,8 @@ private:
     void evict(Admission::Ticket ticket, Channel channel, const QString& newcomer,
                const QString& why);
     void logLimited(const QString& line);
+    void logUnregistered(bool error, const QString& text);
+    void logUnregisteredSummary();
     void logRefusalSummary();
     void reap();
     void log(bool error, const QString& text);
@@ -91,6 +94,12 @@ private:
     Admission admission_;
     RefusalLog refusals_;
     QTimer refusalSummary_;
+    // Lines of connections that have not registered, from the session threads.
+    std::mutex unregisteredMutex_;
+    RefusalLog unregisteredLines_{10, 10000, QStringLiteral("lines of connections that had not "
+                                                            "registered")};
+    bool unregisteredSummaryPosted_ = false;  // under unregisteredMutex_
+    QTimer unregisteredSummary_;
     std::vector<Connection> connections_;
     quint16 port_ = 0;
 };

@@ -35,9 +35,10 @@ public:
             .sendFailed = [this](int error) { onSendFailed(error); },
         });
         QObject::connect(&helloTimer_, &QTimer::timeout, [this] {
-            if (!greeted())
-                abort(QStringLiteral("no valid hello within %1 ms")
-                          .arg(setup_.limits.helloTimeoutMs));
+            if (greeted()) return;
+            logUnregistered(true, QStringLiteral("closing connection: no valid hello within %1 ms")
+                                      .arg(setup_.limits.helloTimeoutMs));
+            closeNow();
         });
         helloTimer_.setSingleShot(true);
         helloTimer_.start(setup_.limits.helloTimeoutMs);
@@ -54,6 +55,11 @@ protected:
 
     void log(bool error, const QString& text) const {
         setup_.log(error, QStringLiteral("[%1] %2").arg(peer_, text));
+    }
+    // A line of a connection that has not registered: rate-limited when a flood comes.
+    void logUnregistered(bool error, const QString& text) const {
+        const LogFunction& to = setup_.unregisteredLog ? setup_.unregisteredLog : setup_.log;
+        to(error, QStringLiteral("[%1] %2").arg(peer_, text));
     }
     // Queues bytes; false when the connection failed, or when the data of earlier writes
     // still waiting to be sent has passed the bound, that is when the peer has stopped
@@ -116,13 +122,18 @@ public:
             if (!closeIfAsked()) tickTimer_.start(untilNext);
         });
         tickTimer_.start(setup.limits.tickIntervalMs);
-        log(false, QStringLiteral("RM connection accepted"));
+        logUnregistered(false, QStringLiteral("RM connection accepted"));
         session_.start();
         closeIfAsked();
     }
     ~CRmSocket() override {
+        const bool registered = session_.registered();
         session_.finish();
-        log(false, QStringLiteral("RM connection closed"));
+        if (registered) {
+            log(false, QStringLiteral("RM connection closed"));
+        } else {
+            logUnregistered(false, QStringLiteral("RM connection closed"));
+        }
     }
 
 protected:
@@ -185,6 +196,7 @@ protected:
         const bool ok = framer_.feed(data, size);
         while (framer_.hasPayload()) {
             setup_.sysLog->appendData(PayloadText(framer_.takePayload()));
+            if (!requested_ && setup_.requested) setup_.requested();
             requested_ = true;
             if (pending_ >= setup_.limits.maxPendingSysAnswers) {
                 abort(QStringLiteral("SYS client sends requests faster than they are answered"));

@@ -147,6 +147,7 @@ struct DecisionCase {
     const char* newcomer;
     bool admitted;
     int evicted;  // index into held; -1: nobody
+    std::vector<int> requestedOnes = {};  // SYS connections that sent a request
 };
 
 const DecisionCase kDecisions[] = {
@@ -173,6 +174,12 @@ const DecisionCase kDecisions[] = {
       "10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6",
       "10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6"},
      {}, "10.0.0.7", true, 0},
+    {"SYS: one waiting for its answer keeps its place while an idle one can go", Channel::Sys,
+     8, 3, {"10.0.0.1", "10.0.0.1", "10.0.0.2"}, {}, "10.0.0.3", true, 1, {0}},
+    {"SYS: the idle ones' address holds no more than the newcomer's", Channel::Sys, 8, 3,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.2"}, {}, "10.0.0.2", true, 0, {0, 1}},
+    {"SYS: every place waiting for an answer: the biggest holder's oldest", Channel::Sys, 8, 3,
+     {"10.0.0.1", "10.0.0.2", "10.0.0.2"}, {}, "10.0.0.3", true, 1, {0, 1, 2}},
     {"SYS: an RM-port crowd takes no SYS place", Channel::Sys, 8, 1, {}, {}, "10.0.0.1", true,
      -1},
 };
@@ -193,6 +200,8 @@ TEST(AdmissionTest, DecisionsWhenThePortIsFull) {
             tickets.push_back(*ticket);
             if (std::ranges::count(c.registeredOnes, int(tickets.size() - 1)) > 0)
                 admission.registered(*ticket);
+            if (std::ranges::count(c.requestedOnes, int(tickets.size() - 1)) > 0)
+                admission.requested(*ticket);
         }
         // Another port's crowd changes nothing here.
         const Channel other = c.channel == Channel::Rm ? Channel::Sys : Channel::Rm;

@@ -523,6 +523,26 @@ TEST_F(KrServerTest, IdleFloodFromManyAddressesStillServesAQuietOne) {
     EXPECT_EQ(linesContaining(QStringLiteral("to make room for 127.0.0.1:")), 2);
 }
 
+// Connections that never register are logged a few at a time: a crowd of them cannot push
+// the real events out of the log. What was held back is summed up (here when it stops).
+TEST_F(KrServerTest, LinesOfUnregisteredConnectionsAreRateLimited) {
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int host = 2; host <= 9; ++host) {
+        for (int i = 0; i < 3; ++i)
+            idle.push_back(ConnectFrom(QStringLiteral("127.0.0.%1").arg(host), kHost, port()));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(idle) == int(idle.size()); }, 10000));
+    auto rm = registered(1);  // a registration is always logged
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 1; }, 3000));
+    EXPECT_LE(linesContaining(QStringLiteral("RM connection accepted")) +
+                  linesContaining(QStringLiteral("no valid hello")) +
+                  linesContaining(QStringLiteral("RM connection closed")),
+              10);
+    EXPECT_EQ(linesContaining(QStringLiteral("RM 1 registered")), 1);
+    server_->stop();
+    EXPECT_EQ(linesContaining(QStringLiteral("lines of connections that had not registered")), 1);
+}
+
 // SYS clients that poll for good from six addresses hold all 24 places; a seventh address
 // is still answered.
 TEST_F(KrServerTest, PollingSysClientsGiveUpAPlaceToANewcomer) {
