@@ -118,13 +118,14 @@ std::array<int, 4> ReadStationOffsets(QString* problem) {
                                  .arg(mine.offsets[2])
                                  .arg(mine.offsets[3]);
         const QString filled =
-            badLine > 0
-                ? QStringLiteral("stations.txt: line %1 cannot be read as station offsets "
-                                 "(\"%2\"); the offsets stay %3")
-                      .arg(QString::number(badLine), lines[badLine - 1].left(80), stay)
-                : QStringLiteral("stations.txt holds fewer than four station offsets; the "
-                                 "offsets stay %1")
-                      .arg(stay);
+            badLine > 0 ? QStringLiteral(
+                              "stations.txt: line %1 cannot be read as station offsets "
+                              "(\"%2\"); the offsets stay %3")
+                              .arg(QString::number(badLine), lines[badLine - 1].left(80), stay)
+                        : QStringLiteral(
+                              "stations.txt holds fewer than four station offsets; the "
+                              "offsets stay %1")
+                              .arg(stay);
         if (filled != mine.problem) {
             mine.problem = filled;
             if (problem) *problem = filled;

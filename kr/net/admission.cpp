@@ -197,8 +197,7 @@ const Admission::Entry* Admission::biggestHoldersOldestLocked(Channel channel, b
     int bestCount = 0;
     // open_ is in the order of admission: the first entry of an address is its oldest.
     for (const Entry& entry : open_) {
-        if (entry.channel != channel || entry.registered || (idleOnly && entry.requested))
-            continue;
+        if (entry.channel != channel || entry.registered || (idleOnly && entry.requested)) continue;
         if (best && best->peer == entry.peer) continue;
         const int count = countedLocked(channel, &entry.peer);
         if (count > bestCount) {
@@ -262,9 +261,9 @@ QStringList RefusalLog::refused(qint64 nowMs, const QString& line) {
 
 std::optional<QString> RefusalLog::summary(qint64 nowMs) {
     if (held_ == 0 || nowMs - windowStartMs_ < windowMs_) return std::nullopt;
-    const QString line = QStringLiteral("%1 more %2 in %3 s, not logged one by one; the last: %4")
-                             .arg(QString::number(held_), what_,
-                                  QString::number(windowMs_ / 1000.0), lastHeld_);
+    const QString line =
+        QStringLiteral("%1 more %2 in %3 s, not logged one by one; the last: %4")
+            .arg(QString::number(held_), what_, QString::number(windowMs_ / 1000.0), lastHeld_);
     held_ = 0;
     lastHeld_.clear();
     windowOpen_ = false;

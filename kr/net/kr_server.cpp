@@ -197,8 +197,7 @@ void KrServer::accept(qintptr descriptor, Channel channel) {
     }
     QString why;
     Admission::Ticket evicted = 0;
-    const std::optional<Admission::Ticket> ticket =
-        admission_.admit(channel, peer, &why, &evicted);
+    const std::optional<Admission::Ticket> ticket = admission_.admit(channel, peer, &why, &evicted);
     if (!ticket) {
         refuse(descriptor, channel, PeerText(peer, peerPort), why);
         return;

@@ -96,8 +96,9 @@ private:
     QTimer refusalSummary_;
     // Lines of connections that have not registered, from the session threads.
     std::mutex unregisteredMutex_;
-    RefusalLog unregisteredLines_{10, 10000, QStringLiteral("lines of connections that had not "
-                                                            "registered")};
+    RefusalLog unregisteredLines_{10, 10000,
+                                  QStringLiteral("lines of connections that had not "
+                                                 "registered")};
     bool unregisteredSummaryPosted_ = false;  // under unregisteredMutex_
     QTimer unregisteredSummary_;
     std::vector<Connection> connections_;

@@ -514,8 +514,8 @@ TEST_F(KrServerTest, IdleFloodFromManyAddressesStillServesAQuietOne) {
     EXPECT_EQ(*answer, QByteArray("\x00\x01\x00\x00\x00", 5));
 
     // Of four holding as many, the first to come (127.0.0.2) gave its oldest on each port.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(rmFlood) == 1 && Closed(sysFlood) == 1; },
-                                3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Closed(rmFlood) == 1 && Closed(sysFlood) == 1; }, 3000));
     EXPECT_EQ(rmFlood.front()->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(sysFlood.front()->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(flooders[0])),
@@ -580,7 +580,8 @@ TEST_F(KrServerTest, FiveLateAnsweringRmsFromOneAddressAreAllAdmitted) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, 3000)) << rm;
     }
     EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(from)), 5);
-    for (int rm = 1; rm <= 5; ++rm) ASSERT_GT(rms[size_t(rm - 1)]->write(EncodeBlock(MakeRmHello(rm))), 0);
+    for (int rm = 1; rm <= 5; ++rm)
+        ASSERT_GT(rms[size_t(rm - 1)]->write(EncodeBlock(MakeRmHello(rm))), 0);
     for (int rm = 1; rm <= 5; ++rm)
         EXPECT_TRUE(QTest::qWaitFor([&] { return connected(rm); }, 3000)) << rm;
     EXPECT_EQ(Closed(rms), 0);

@@ -66,13 +66,12 @@ TEST(Config, ReadConfigValueKeysIgnoreCaseSectionsAndSpacesDoNot) {
     dir.write("ini_path.cfg", {"Config"});
     EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 0);  // no file
     // A section of another case, or a key with spaces round it, is not the one asked for.
-    dir.write("config/ZON-K.txt", {"[упр.]", "ТР.ВНУТР=1", "[УПР.]", " ТР.ВНУТР=1",
-                                   "ТР.ВНУТР =1"});
+    dir.write("config/ZON-K.txt", {"[упр.]", "ТР.ВНУТР=1", "[УПР.]", " ТР.ВНУТР=1", "ТР.ВНУТР =1"});
     EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 0);
     EXPECT_FALSE(TargetMaintenanceEnabled());
-    dir.write("config/ZON-K.txt", {"[Упр.Доп]", "ТР.ВНУТР=7", "[упр.]", "ТР.ВНУТР=8",
-                                   "[УПР.] comment", "тр.внутр= 42", "тр.внутр=43", "другой=x",
-                                   "[ПРОЧ.]", "КЛЮЧ=5"});
+    dir.write("config/ZON-K.txt",
+              {"[Упр.Доп]", "ТР.ВНУТР=7", "[упр.]", "ТР.ВНУТР=8", "[УПР.] comment", "тр.внутр= 42",
+               "тр.внутр=43", "другой=x", "[ПРОЧ.]", "КЛЮЧ=5"});
     // "[Упр.Доп]" does not begin with "[УПР.]"; the key's case does not matter; the first
     // matching key counts.
     EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 42);
@@ -100,7 +99,9 @@ TEST(Config, StationOffsets) {
         const char* problem;  // "": nothing to say
     };
     const std::vector<Edit> edits = {
-        {"a word that is no number", {"7 junk"}, {10, -20, 30, 40},
+        {"a word that is no number",
+         {"7 junk"},
+         {10, -20, 30, 40},
          "line 1 cannot be read as station offsets (\"7 junk\"); the offsets stay 10 -20 30 40"},
         {"read again unchanged: said once", {"7 junk"}, {10, -20, 30, 40}, ""},
         {"a bad second line", {"1 2", "3x 4"}, {10, -20, 30, 40}, "line 2 cannot be read"},

@@ -24,7 +24,8 @@ TEST(SysLogTest, RequestLinesAreEscapedAndCapped) {
     const std::vector<LineCase> cases = {
         {"an ordinary request as it stands", "SYS", "Data:::: SYS"},
         {"an empty one", "", "Data:::: "},
-        {"printable text with a backslash and Cyrillic bytes", "a\\b \xC0\xFF", "Data:::: a\\b \xC0\xFF"},
+        {"printable text with a backslash and Cyrillic bytes", "a\\b \xC0\xFF",
+         "Data:::: a\\b \xC0\xFF"},
         {"line ends cannot start lines of their own", "x\r\n~~~~CSysSocket\r\nOnAccept",
          "Data:::: x\\x0D\\x0A~~~~CSysSocket\\x0D\\x0AOnAccept"},
         {"other control bytes", QByteArray("\x01\x1F\x7F\t", 4), "Data:::: \\x01\\x1F\\x7F\\x09"},
@@ -51,7 +52,8 @@ QList<QByteArray> Lines(const QString& path) {
 TEST(SysLogTest, RotatesAtItsSizeKeepingOneOldFile) {
     QTemporaryDir dir;
     SysLog log(dir.path(), {}, 100);
-    for (int i = 0; i < 20; ++i) log.append("line " + QByteArray::number(i).rightJustified(2, '0') + QByteArray(20, '.'));
+    for (int i = 0; i < 20; ++i)
+        log.append("line " + QByteArray::number(i).rightJustified(2, '0') + QByteArray(20, '.'));
     const QString current = dir.filePath(QStringLiteral("kr_sys.log"));
     const QString old = dir.filePath(QStringLiteral("kr_sys.log.1"));
     EXPECT_LE(QFile(current).size(), 100);
@@ -71,7 +73,8 @@ TEST(SysLogTest, RotatesAtItsSizeKeepingOneOldFile) {
 TEST(SysLogTest, SaysOnceWhenWritingFailsAndOnceWhenItWorksAgain) {
     QTemporaryDir dir;
     std::vector<std::pair<bool, QString>> notices;
-    SysLog log(dir.path(), [&](bool error, const QString& text) { notices.emplace_back(error, text); });
+    SysLog log(dir.path(),
+               [&](bool error, const QString& text) { notices.emplace_back(error, text); });
     const QString path = dir.filePath(QStringLiteral("kr_sys.log"));
     // Each step: whether the file is in the way (a folder of that name), lines appended, the
     // notices expected by then.
@@ -80,8 +83,8 @@ TEST(SysLogTest, SaysOnceWhenWritingFailsAndOnceWhenItWorksAgain) {
         int lines;
         size_t notices;
     };
-    const Step steps[] = {{false, 2, 0}, {true, 3, 1}, {true, 5, 1}, {false, 4, 2}, {false, 3, 2},
-                          {true, 1, 3}, {false, 1, 4}};
+    const Step steps[] = {{false, 2, 0}, {true, 3, 1}, {true, 5, 1}, {false, 4, 2},
+                          {false, 3, 2}, {true, 1, 3}, {false, 1, 4}};
     for (const Step& step : steps) {
         if (step.broken) {
             QFile::remove(path);

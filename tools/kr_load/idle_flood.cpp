@@ -230,17 +230,19 @@ void IdleFlood::stop() {
 std::vector<ScenarioResult> IdleFlood::results() const {
     ScenarioResult flood;
     const int addresses = std::max(options_.addresses, 1);
-    flood.name = addresses == 1
-                     ? QStringLiteral("idle flood from 127.0.0.2 (%1 per port)").arg(options_.perPort)
-                     : QStringLiteral("idle flood from %1 addresses (%2 per port)")
-                           .arg(addresses)
-                           .arg(options_.perPort);
+    flood.name =
+        addresses == 1
+            ? QStringLiteral("idle flood from 127.0.0.2 (%1 per port)").arg(options_.perPort)
+            : QStringLiteral("idle flood from %1 addresses (%2 per port)")
+                  .arg(addresses)
+                  .arg(options_.perPort);
     flood.clients = counts_.opened;
     flood.passed = counts_.refusedAtOnce + counts_.closedForRoom + counts_.closedAtDeadline;
     flood.closedByServer = flood.passed + counts_.wrong;
     flood.unfinished = counts_.unjudged + counts_.open;
-    flood.note = QStringLiteral("refused at once %1, closed for room %2, closed at the hello "
-                                "timeout %3")
+    flood.note = QStringLiteral(
+                     "refused at once %1, closed for room %2, closed at the hello "
+                     "timeout %3")
                      .arg(counts_.refusedAtOnce)
                      .arg(counts_.closedForRoom)
                      .arg(counts_.closedAtDeadline);
