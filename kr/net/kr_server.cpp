@@ -164,6 +164,7 @@ void KrServer::stop() {
     }
     for (const Connection& c : connections_) {
         c.thread->wait();
+        { std::lock_guard lock(threadsEnded_); }
         delete c.thread;
         admission_.closed(c.ticket);
     }
@@ -217,6 +218,12 @@ void KrServer::accept(qintptr descriptor, Channel channel) {
     QThread* thread = sys ? static_cast<QThread*>(new CSysThread(descriptor, std::move(setup)))
                           : new CKRThread(descriptor, std::move(setup));
     connect(thread, &QThread::finished, this, &KrServer::reap, Qt::QueuedConnection);
+    // The thread's last use of its object ends in a lock that the main thread takes before
+    // it deletes the object, so that the order is one ThreadSanitizer sees too: QThread::wait
+    // on a thread that has already finished returns on Qt's own lock, which it cannot see.
+    connect(
+        thread, &QThread::finished, thread, [this] { std::lock_guard lock(threadsEnded_); },
+        Qt::DirectConnection);
     connections_.push_back({thread, *ticket, PeerText(peer, peerPort)});
     thread->start();
 }
@@ -307,6 +314,7 @@ void KrServer::reap() {
     std::erase_if(connections_, [this](const Connection& c) {
         if (!c.thread->isFinished()) return false;
         c.thread->wait();
+        { std::lock_guard lock(threadsEnded_); }
         delete c.thread;
         admission_.closed(c.ticket);
         return true;

@@ -102,6 +102,7 @@ private:
     bool unregisteredSummaryPosted_ = false;  // under unregisteredMutex_
     QTimer unregisteredSummary_;
     std::vector<Connection> connections_;
+    std::mutex threadsEnded_;  // see accept()
     quint16 port_ = 0;
 };
 
