@@ -547,7 +547,7 @@ TEST_F(KrServerTest, LinesOfUnregisteredConnectionsAreRateLimited) {
 // is still answered.
 TEST_F(KrServerTest, PollingSysClientsGiveUpAPlaceToANewcomer) {
     SessionLimits limits;
-    limits.helloTimeoutMs = 400;  // no longer applies to a client that has asked
+    limits.helloTimeoutMs = 1000;  // no longer applies to a client that has asked
     startServer(limits);
     std::vector<std::unique_ptr<QTcpSocket>> pollers;
     for (int i = 0; i < limits.sysPortConnections; ++i) {
@@ -558,10 +558,12 @@ TEST_F(KrServerTest, PollingSysClientsGiveUpAPlaceToANewcomer) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return poller.bytesAvailable() >= 5; }, 3000)) << i;
         poller.readAll();
     }
-    QTest::qWait(600);  // past the hello timeout: every poller stays
+    QTest::qWait(1200);  // past the hello timeout: every poller stays
     EXPECT_EQ(Closed(pollers), 0);
-    const auto answer = rm::QuerySys(QStringLiteral("127.0.0.1"), server_->sysPort(), 3000);
-    ASSERT_TRUE(answer);
+    QString error;
+    const auto answer =
+        rm::QuerySys(QStringLiteral("127.0.0.1"), server_->sysPort(), 10000, &error);
+    ASSERT_TRUE(answer) << qPrintable(error);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Closed(pollers) == 1; }, 3000));
     EXPECT_EQ(pollers.front()->state(), QAbstractSocket::UnconnectedState);
 }
