@@ -24,9 +24,11 @@ struct SessionLimits {
     // SYS requests waiting for their delayed answer; more closes the SYS connection.
     int maxPendingSysAnswers = 64;
     // Places (see Admission): connections from one address that have not registered an RM, on
-    // each port; RM-port connections that have not registered; SYS connections. Registered
-    // RMs (at most five) need no place.
-    int unregisteredPerAddress = 4;
+    // each port (more than five: five RMs behind one address may all wait at their hello);
+    // RM-port connections that have not registered; SYS connections. Registered RMs (at most
+    // five) need no place. When a port's places are full, the address holding the most gives
+    // its oldest up to a newcomer from an address that holds fewer.
+    int unregisteredPerAddress = 8;
     int rmPortUnregistered = 32;
     int sysPortConnections = 24;
     int tickIntervalMs = 100;

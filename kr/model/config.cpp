@@ -73,16 +73,65 @@ QStringList readLinesOrEmpty(const QString& path) {
 
 }  // namespace
 
-std::array<int, 4> ReadStationOffsets() {
+std::array<int, 4> ReadStationOffsets(QString* problem) {
+    const QString name = QStringLiteral("stations.txt");
+    const QString resolved = QFileInfo(common::resolvePath(name)).absoluteFilePath();
+    const bool present = QFileInfo::exists(resolved);
+    const QStringList lines = readLinesOrEmpty(name);
+
     std::array<int, 4> offsets{};
-    QStringList words;
-    for (const QString& line : readLinesOrEmpty(QStringLiteral("stations.txt"))) {
-        words += line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    int found = 0;
+    int badLine = 0;  // 1-based; 0 when the file simply ends too soon
+    for (int n = 0; n < lines.size() && found < 4 && badLine == 0; ++n) {
+        for (const QString& word :
+             lines[n].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            if (found == 4) break;
+            int value = 0;
+            bool whole = false;
+            word.toLongLong(&whole);
+            if (!whole || !parseLeadingInt(word, value)) {
+                badLine = n + 1;
+                break;
+            }
+            offsets[size_t(found++)] = value;
+        }
     }
-    for (int i = 0; i < 4 && i < words.size(); ++i) {
-        if (!parseLeadingInt(words[i], offsets[i])) break;
+
+    // The last good values of each file (in practice one: the working directory's).
+    struct Last {
+        std::array<int, 4> offsets{};
+        QString problem;
+    };
+    static std::mutex mutex;
+    static std::map<QString, Last> last;
+    std::lock_guard lock(mutex);  // a leaf lock
+    Last& mine = last[resolved];
+    if (found == 4) {
+        mine.offsets = offsets;
+        mine.problem.clear();
+        return offsets;
     }
-    return offsets;
+    if (present) {
+        const QString stay = QStringLiteral("%1 %2 %3 %4")
+                                 .arg(mine.offsets[0])
+                                 .arg(mine.offsets[1])
+                                 .arg(mine.offsets[2])
+                                 .arg(mine.offsets[3]);
+        const QString filled =
+            badLine > 0 ? QStringLiteral(
+                              "stations.txt: line %1 cannot be read as station offsets "
+                              "(\"%2\"); the offsets stay %3")
+                              .arg(QString::number(badLine), lines[badLine - 1].left(80), stay)
+                        : QStringLiteral(
+                              "stations.txt holds fewer than four station offsets; the "
+                              "offsets stay %1")
+                              .arg(stay);
+        if (filled != mine.problem) {
+            mine.problem = filled;
+            if (problem) *problem = filled;
+        }
+    }
+    return mine.offsets;
 }
 
 int StationOffsetFor(const std::array<int, 4>& offsets, int rm) {
@@ -101,14 +150,14 @@ int ReadConfigValue(const QString& base, const QString& section, const QString& 
     for (const QString& line : readLinesOrEmpty(path)) {
         if (line.startsWith(u'[')) {
             if (inSection) break;  // the section ended without the key
-            inSection = line.startsWith(header, Qt::CaseInsensitive);
+            inSection = line.startsWith(header);
             continue;
         }
         if (!inSection) continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0) continue;
         int value = 0;
-        if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0 &&
+        if (line.left(eq).compare(key, Qt::CaseInsensitive) == 0 &&
             parseLeadingInt(line.mid(eq + 1), value)) {
             return value;
         }

@@ -10,15 +10,18 @@
 
 namespace kr {
 
-// s1..s4 from "stations.txt" (whitespace separated); a missing file or missing numbers
-// give 0.
-std::array<int, 4> ReadStationOffsets();
+// s1..s4 from "stations.txt" (whitespace separated). When the file is missing, or does not
+// begin with four integers, the values last read from it stay (0 before any); for a file
+// that cannot be read, *problem (if given) names the line, once for each such version of
+// the file.
+std::array<int, 4> ReadStationOffsets(QString* problem = nullptr);
 // The offset of RM n: s_n for RMs 1-4, s1 for RM 5 and any other number.
 int StationOffsetFor(const std::array<int, 4>& offsets, int rm);
 
 // The integer value of `key` in section `section` of "<dir>\<base>.txt", dir being the first
-// line of "ini_path.cfg". Section and key are compared case-insensitively (Cyrillic too);
-// the first matching "key=value" line counts. 0 when a file, the section or the key is
+// line of "ini_path.cfg". The section line must begin with "[section]" exactly; the key, all
+// that stands before the '=' (spaces included), is compared case-insensitively (Cyrillic
+// too); the first matching "key=value" line counts. 0 when a file, the section or the key is
 // missing, or the value is not a number.
 int ReadConfigValue(const QString& base, const QString& section, const QString& key);
 

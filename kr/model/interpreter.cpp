@@ -224,7 +224,9 @@ void ApplySettings(TickContext& ctx, const Codogram& record) {
     session.optionC = s.optionC;
     session.targetGroup = s.targetGroup;
 
-    const std::array<int, 4> offsets = ReadStationOffsets();
+    QString problem;
+    const std::array<int, 4> offsets = ReadStationOffsets(&problem);
+    if (!problem.isEmpty() && ctx.note) ctx.note(problem);
     session.angleOffset = StationOffsetFor(offsets, session.rmNumber);
     if (s.mode == 3 || s.mode == 4) enqueueRepeat(ctx, EncodeSettings(s));
 

@@ -67,6 +67,8 @@ struct TickContext {
     SessionSettings& session;
     // Sends a text payload (plus its NUL) as one block on this session's connection.
     std::function<void(const QByteArray& text)> sendText;
+    // Tells the server's log of a file fault met during the tick (may be empty).
+    std::function<void(const QString& text)> note = {};
 };
 
 // Milliseconds of the process clock (monotonic), used for the sweep angle and SYNC.

@@ -143,16 +143,18 @@ Admission::Admission(SessionLimits limits, AllowList allow)
     : limits_(limits), allow_(std::move(allow)) {}
 
 std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAddress& peer,
-                                                  QString* why) {
+                                                  QString* why, Ticket* evicted) {
     const QHostAddress address = PlainAddress(peer);
     const bool rm = channel == Channel::Rm;
+    if (evicted) *evicted = 0;
     if (!allow_.allows(address)) {
         SetError(why, QStringLiteral("not in the allowed networks"));
         return std::nullopt;
     }
     std::lock_guard lock(mutex_);
     const int perAddress = limits_.unregisteredPerAddress;
-    if (countedLocked(channel, &address) >= perAddress) {
+    const int own = countedLocked(channel, &address);
+    if (own >= perAddress) {
         SetError(
             why,
             rm ? QStringLiteral("%1 connections from this address have not "
@@ -163,20 +165,61 @@ std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAd
     }
     const int budget = rm ? limits_.rmPortUnregistered : limits_.sysPortConnections;
     if (countedLocked(channel, nullptr) >= budget) {
-        SetError(why, rm ? QStringLiteral("%1 connections on the RM port have not registered "
-                                          "an RM yet")
-                               .arg(budget)
-                         : QStringLiteral("%1 connections on the SYS port are open").arg(budget));
-        return std::nullopt;
+        int held = 0;
+        const Entry* victim = biggestHoldersOldestLocked(channel, true, &held);
+        if (!victim || held <= own) victim = biggestHoldersOldestLocked(channel, false, &held);
+        if (!victim || held <= own) {
+            SetError(why, rm ? QStringLiteral("%1 connections on the RM port have not "
+                                              "registered an RM yet, and no address holds "
+                                              "more of them than this one")
+                                   .arg(budget)
+                             : QStringLiteral("%1 connections on the SYS port are open, and no "
+                                              "address holds more of them than this one")
+                                   .arg(budget));
+            return std::nullopt;
+        }
+        SetError(why, QStringLiteral("the %1 port's %2 places are taken and its address holds "
+                                     "the most of them (%3)")
+                          .arg(QLatin1String(rm ? "RM" : "SYS"))
+                          .arg(budget)
+                          .arg(held));
+        const Ticket gone = victim->ticket;
+        std::erase_if(open_, [gone](const Entry& entry) { return entry.ticket == gone; });
+        if (evicted) *evicted = gone;
     }
     open_.push_back({next_, channel, address, false});
     return next_++;
+}
+
+const Admission::Entry* Admission::biggestHoldersOldestLocked(Channel channel, bool idleOnly,
+                                                              int* held) const {
+    const Entry* best = nullptr;
+    int bestCount = 0;
+    // open_ is in the order of admission: the first entry of an address is its oldest.
+    for (const Entry& entry : open_) {
+        if (entry.channel != channel || entry.registered || (idleOnly && entry.requested)) continue;
+        if (best && best->peer == entry.peer) continue;
+        const int count = countedLocked(channel, &entry.peer);
+        if (count > bestCount) {
+            bestCount = count;
+            best = &entry;
+        }
+    }
+    *held = bestCount;
+    return best;
 }
 
 void Admission::registered(Ticket ticket) {
     std::lock_guard lock(mutex_);
     for (Entry& entry : open_) {
         if (entry.ticket == ticket) entry.registered = true;
+    }
+}
+
+void Admission::requested(Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    for (Entry& entry : open_) {
+        if (entry.ticket == ticket) entry.requested = true;
     }
 }
 
@@ -218,12 +261,9 @@ QStringList RefusalLog::refused(qint64 nowMs, const QString& line) {
 
 std::optional<QString> RefusalLog::summary(qint64 nowMs) {
     if (held_ == 0 || nowMs - windowStartMs_ < windowMs_) return std::nullopt;
-    const QString line = QStringLiteral(
-                             "%1 more connections refused in %2 s, not logged one by "
-                             "one; the last: %3")
-                             .arg(held_)
-                             .arg(windowMs_ / 1000.0)
-                             .arg(lastHeld_);
+    const QString line =
+        QStringLiteral("%1 more %2 in %3 s, not logged one by one; the last: %4")
+            .arg(QString::number(held_), what_, QString::number(windowMs_ / 1000.0), lastHeld_);
     held_ = 0;
     lastHeld_.clear();
     windowOpen_ = false;

@@ -4,8 +4,17 @@
 //
 // A connection on the RM port counts against its address and the RM port's budget until it
 // registers an RM; a registered RM counts against nothing and is never dropped to make room.
-// A SYS connection never registers, so it counts for as long as it is open. Refused
-// connections are closed at once by the listener; nobody already admitted is ever evicted.
+// A SYS connection never registers, so it counts for as long as it is open.
+//
+// When a port's budget is full, a newcomer is not simply refused: the address that holds the
+// most places there gives up its oldest connection for it, provided it holds more than the
+// newcomer's address already does; a SYS connection waiting for its answer gives up its place
+// only when no connection that has sent nothing could. So idle connections from any number of
+// addresses cannot lock out a client from a quiet address, and clients that keep their SYS
+// connections open for good give up places to others who come; the places of a crowd settle to an
+// even share per address. A newcomer whose own address holds the most is refused. The per-address
+// bound is above five, so that five RMs behind one address that connect together and answer the
+// hello late are all admitted.
 //
 // Threads: Admission is called by the listener's thread (admit, closed) and by the session
 // threads (registered); it guards itself. AllowList and the parsers are plain values.
@@ -70,10 +79,16 @@ public:
     explicit Admission(SessionLimits limits = {}, AllowList allow = {});
 
     // A new connection from `peer`: a ticket when it may stay (it counts until closed()),
-    // otherwise nullopt and the reason (for the log line).
-    std::optional<Ticket> admit(Channel channel, const QHostAddress& peer, QString* why);
+    // otherwise nullopt and the reason (for the log line). When an older connection gives up
+    // its place for it, that one's ticket goes to *evicted (it no longer counts; the caller
+    // closes it) and *why says why; otherwise *evicted is 0.
+    std::optional<Ticket> admit(Channel channel, const QHostAddress& peer, QString* why,
+                                Ticket* evicted = nullptr);
     // The connection registered an RM: it no longer counts. Any thread; idempotent.
     void registered(Ticket ticket);
+    // The SYS connection has sent a request: it still counts, but gives its place up only
+    // when no connection that has sent nothing could (any thread; idempotent).
+    void requested(Ticket ticket);
     void closed(Ticket ticket);
 
     // Connections that count against `peer` on `channel` (for tests and the log).
@@ -85,8 +100,13 @@ private:
         Channel channel;
         QHostAddress peer;
         bool registered;
+        bool requested = false;
     };
     int countedLocked(Channel channel, const QHostAddress* peer) const;
+    // The oldest counted connection of the address holding the most places on `channel`
+    // (of two holding as many, the one with the older connection), among those that have
+    // not sent a request if `idleOnly`; nullptr when there is none.
+    const Entry* biggestHoldersOldestLocked(Channel channel, bool idleOnly, int* held) const;
 
     const SessionLimits limits_;
     const AllowList allow_;
@@ -96,11 +116,13 @@ private:
 };
 
 // Refusal lines, at most `burst` in each window; the rest are counted and summed up in one
-// line when the window ends, so that a flood cannot fill the log.
+// line when the window ends, so that a flood cannot fill the log. `what` names the lines in
+// the summary ("%1 more <what> in 10 s ...").
 class RefusalLog {
 public:
-    explicit RefusalLog(int burst = 10, qint64 windowMs = 10000)
-        : burst_(burst), windowMs_(windowMs) {}
+    explicit RefusalLog(int burst = 10, qint64 windowMs = 10000,
+                        QString what = QStringLiteral("connections refused"))
+        : burst_(burst), windowMs_(windowMs), what_(std::move(what)) {}
 
     // The lines to log now: the summary of an ended window, if due, then `line` unless it is
     // held back.
@@ -113,6 +135,7 @@ public:
 private:
     const int burst_;
     const qint64 windowMs_;
+    const QString what_;
     qint64 windowStartMs_ = 0;
     bool windowOpen_ = false;
     int logged_ = 0;

@@ -34,14 +34,14 @@ private:
 // The SYS listener notes in kr_sys.log when it is made and when it goes away.
 class SysListener : public DescriptorListener {
 public:
-    SysListener(QString workDir, std::function<void(qintptr)> onAccept)
-        : DescriptorListener(std::move(onAccept)), workDir_(std::move(workDir)) {
-        AppendSysLog(workDir_, "CSysSocket");
+    SysListener(SysLog& journal, std::function<void(qintptr)> onAccept)
+        : DescriptorListener(std::move(onAccept)), journal_(journal) {
+        journal_.append("CSysSocket");
     }
-    ~SysListener() override { AppendSysLog(workDir_, "~~~~CSysSocket"); }
+    ~SysListener() override { journal_.append("~~~~CSysSocket"); }
 
 private:
-    QString workDir_;
+    SysLog& journal_;
 };
 
 // The peer of an accepted descriptor; false when it has already gone.
@@ -86,9 +86,12 @@ KrServer::KrServer(KrServerOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       state_(std::make_unique<ServerState>()),
+      sysLog_(options_.workDir, [this](bool error, const QString& text) { log(error, text); }),
       admission_(options_.limits, options_.allow) {
     refusalSummary_.setSingleShot(true);
     connect(&refusalSummary_, &QTimer::timeout, this, &KrServer::logRefusalSummary);
+    unregisteredSummary_.setSingleShot(true);
+    connect(&unregisteredSummary_, &QTimer::timeout, this, &KrServer::logUnregisteredSummary);
 }
 
 KrServer::~KrServer() {
@@ -99,7 +102,7 @@ bool KrServer::listenOn(const QHostAddress& address, quint16 port, Channel chann
     const bool sys = channel == Channel::Sys;
     const auto onAccept = [this, channel](qintptr d) { accept(d, channel); };
     std::unique_ptr<DescriptorListener> listener =
-        sys ? std::make_unique<SysListener>(options_.workDir, onAccept)
+        sys ? std::make_unique<SysListener>(sysLog_, onAccept)
             : std::make_unique<DescriptorListener>(onAccept);
     listener->setListenBacklogSize(kListenBacklog);
     if (!listener->listen(address, port)) {
@@ -161,11 +164,13 @@ void KrServer::stop() {
     }
     for (const Connection& c : connections_) {
         c.thread->wait();
+        { std::lock_guard lock(threadsEnded_); }
         delete c.thread;
         admission_.closed(c.ticket);
     }
     connections_.clear();
     logRefusalSummary();
+    logUnregisteredSummary();
 }
 
 bool KrServer::isListening() const {
@@ -192,29 +197,60 @@ void KrServer::accept(qintptr descriptor, Channel channel) {
         return;
     }
     QString why;
-    const std::optional<Admission::Ticket> ticket = admission_.admit(channel, peer, &why);
+    Admission::Ticket evicted = 0;
+    const std::optional<Admission::Ticket> ticket = admission_.admit(channel, peer, &why, &evicted);
     if (!ticket) {
         refuse(descriptor, channel, PeerText(peer, peerPort), why);
         return;
     }
+    if (evicted) evict(evicted, channel, PeerText(peer, peerPort), why);
     const bool sys = channel == Channel::Sys;
-    if (sys) AppendSysLog(options_.workDir, "OnAccept");
+    if (sys) sysLog_.append("OnAccept");
     ThreadSetup setup{state_.get(), options_.limits,
                       [this](bool error, const QString& text) { log(error, text); },
-                      options_.workDir};
-    if (!sys) setup.registered = [this, t = *ticket] { admission_.registered(t); };
+                      [this](bool error, const QString& text) { logUnregistered(error, text); },
+                      &sysLog_};
+    if (sys) {
+        setup.requested = [this, t = *ticket] { admission_.requested(t); };
+    } else {
+        setup.registered = [this, t = *ticket] { admission_.registered(t); };
+    }
     QThread* thread = sys ? static_cast<QThread*>(new CSysThread(descriptor, std::move(setup)))
                           : new CKRThread(descriptor, std::move(setup));
     connect(thread, &QThread::finished, this, &KrServer::reap, Qt::QueuedConnection);
-    connections_.push_back({thread, *ticket});
+    // The thread's last use of its object ends in a lock that the main thread takes before
+    // it deletes the object, so that the order is one ThreadSanitizer sees too: QThread::wait
+    // on a thread that has already finished returns on Qt's own lock, which it cannot see.
+    connect(
+        thread, &QThread::finished, thread, [this] { std::lock_guard lock(threadsEnded_); },
+        Qt::DirectConnection);
+    connections_.push_back({thread, *ticket, PeerText(peer, peerPort)});
     thread->start();
 }
 
 void KrServer::refuse(qintptr descriptor, Channel channel, const QString& peer,
                       const QString& why) {
     CloseAtOnce(descriptor);
-    const QString line = QStringLiteral("[%1] connection refused on the %2 port: %3")
-                             .arg(peer, QLatin1String(ChannelName(channel)), why);
+    logLimited(QStringLiteral("[%1] connection refused on the %2 port: %3")
+                   .arg(peer, QLatin1String(ChannelName(channel)), why));
+}
+
+// Ends the connection that gave its place up to `newcomer`. Its thread closes the socket
+// when its event loop ends (at once, or as soon as it starts) and is reaped as usual.
+void KrServer::evict(Admission::Ticket ticket, Channel channel, const QString& newcomer,
+                     const QString& why) {
+    for (const Connection& c : connections_) {
+        if (c.ticket != ticket) continue;
+        c.thread->requestInterruption();
+        c.thread->quit();
+        logLimited(QStringLiteral("[%1] connection closed on the %2 port to make room for %3: %4")
+                       .arg(c.peer, QLatin1String(ChannelName(channel)), newcomer, why));
+        return;
+    }
+}
+
+// Refusals and connections closed for room: a few lines one by one, the rest summed up.
+void KrServer::logLimited(const QString& line) {
     for (const QString& shown : refusals_.refused(ClockMs(), line)) log(false, shown);
     if (const std::optional<qint64> due = refusals_.summaryDueMs();
         due && !refusalSummary_.isActive()) {
@@ -229,11 +265,56 @@ void KrServer::logRefusalSummary() {
         log(false, *line);
 }
 
+// From a session thread: a few lines one by one in each window, the rest summed up when it
+// ends (by a timer of the main thread, asked for once per window).
+void KrServer::logUnregistered(bool error, const QString& text) {
+    QStringList lines;
+    bool post = false;
+    {
+        std::lock_guard lock(unregisteredMutex_);
+        lines = unregisteredLines_.refused(ClockMs(), text);
+        if (unregisteredLines_.summaryDueMs() && !unregisteredSummaryPosted_) {
+            unregisteredSummaryPosted_ = true;
+            post = true;
+        }
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A window's summary may come first; the line itself is last.
+        const bool own = i == lines.size() - 1 && lines[i] == text;
+        log(own && error, lines[i]);
+    }
+    if (!post) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            std::optional<qint64> due;
+            {
+                std::lock_guard lock(unregisteredMutex_);
+                due = unregisteredLines_.summaryDueMs();
+            }
+            unregisteredSummary_.start(
+                int(std::max<qint64>(due.value_or(ClockMs()) - ClockMs(), 0)));
+        },
+        Qt::QueuedConnection);
+}
+
+void KrServer::logUnregisteredSummary() {
+    std::optional<QString> line;
+    {
+        std::lock_guard lock(unregisteredMutex_);
+        unregisteredSummaryPosted_ = false;
+        const qint64 due = unregisteredLines_.summaryDueMs().value_or(ClockMs());
+        line = unregisteredLines_.summary(std::max(due, ClockMs()));
+    }
+    if (line) log(false, *line);
+}
+
 // Deletes the threads whose connection has ended and gives back their places.
 void KrServer::reap() {
     std::erase_if(connections_, [this](const Connection& c) {
         if (!c.thread->isFinished()) return false;
         c.thread->wait();
+        { std::lock_guard lock(threadsEnded_); }
         delete c.thread;
         admission_.closed(c.ticket);
         return true;

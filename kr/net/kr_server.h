@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "kr/model/server_state.h"
 #include "kr/net/admission.h"
+#include "kr/net/sys_channel.h"
 #include "wire/session_limits.h"
 
 class QTcpServer;
@@ -70,22 +72,37 @@ private:
     struct Connection {
         QThread* thread;
         Admission::Ticket ticket;
+        QString peer;  // "address:port"
     };
 
     bool listenOn(const QHostAddress& address, quint16 port, Channel channel, QString* why);
     void accept(qintptr descriptor, Channel channel);
     void refuse(qintptr descriptor, Channel channel, const QString& peer, const QString& why);
+    void evict(Admission::Ticket ticket, Channel channel, const QString& newcomer,
+               const QString& why);
+    void logLimited(const QString& line);
+    void logUnregistered(bool error, const QString& text);
+    void logUnregisteredSummary();
     void logRefusalSummary();
     void reap();
     void log(bool error, const QString& text);
 
     KrServerOptions options_;
     std::unique_ptr<ServerState> state_;
+    SysLog sysLog_;
     std::vector<std::unique_ptr<QTcpServer>> listeners_;
     Admission admission_;
     RefusalLog refusals_;
     QTimer refusalSummary_;
+    // Lines of connections that have not registered, from the session threads.
+    std::mutex unregisteredMutex_;
+    RefusalLog unregisteredLines_{10, 10000,
+                                  QStringLiteral("lines of connections that had not "
+                                                 "registered")};
+    bool unregisteredSummaryPosted_ = false;  // under unregisteredMutex_
+    QTimer unregisteredSummary_;
     std::vector<Connection> connections_;
+    std::mutex threadsEnded_;  // see accept()
     quint16 port_ = 0;
 };
 

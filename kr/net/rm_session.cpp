@@ -117,13 +117,19 @@ std::chrono::milliseconds RmSession::tick(TickClock::time_point now) {
         return std::max(milliseconds(0), ceil<milliseconds>(lastTick_ + period - done));
     };
 
-    TickContext ctx{server_, settings_, [this](const QByteArray& text) {
+    TickContext ctx{server_, settings_,
+                    [this](const QByteArray& text) {
                         send(EncodeTextBlock(text));
                         syncOwed_ = false;
-                    }};
+                    },
+                    [this](const QString& text) { log(false, text); }};
     interpretIncoming(ctx);
     if (interpretWhileInactive()) return untilNext();
-    if (syncOwed_) SendSync(ctx, ReadStationOffsets());
+    if (syncOwed_) {
+        QString problem;
+        SendSync(ctx, ReadStationOffsets(&problem));
+        if (!problem.isEmpty()) ctx.note(problem);
+    }
     MaintainTargets(ctx);
     RunSweep(ctx, SweepAngle(ClockMs()) + settings_.angleOffset);
 

@@ -27,7 +27,7 @@ public:
         : socket_(socket), setup_(setup), peer_(socket.peerName()), headerError_(headerError) {
         socket_.setEvents({
             .received = [this](const char* data, qsizetype size) { onReceived(data, size); },
-            .peerClosed = [] { QThread::currentThread()->quit(); },
+            .peerClosed = [this] { onPeerClosed(); },
             .receiveFailed =
                 [this](int error) {
                     fail(SocketErrorText(receivingPayload() ? kDataError : headerError_, error));
@@ -35,9 +35,10 @@ public:
             .sendFailed = [this](int error) { onSendFailed(error); },
         });
         QObject::connect(&helloTimer_, &QTimer::timeout, [this] {
-            if (!greeted())
-                abort(QStringLiteral("no valid hello within %1 ms")
-                          .arg(setup_.limits.helloTimeoutMs));
+            if (greeted()) return;
+            logUnregistered(true, QStringLiteral("closing connection: no valid hello within %1 ms")
+                                      .arg(setup_.limits.helloTimeoutMs));
+            closeNow();
         });
         helloTimer_.setSingleShot(true);
         helloTimer_.start(setup_.limits.helloTimeoutMs);
@@ -49,9 +50,16 @@ protected:
     virtual bool receivingPayload() const = 0;
     virtual void onReceived(const char* data, qsizetype size) = 0;
     virtual void onSendFailed(int error) { fail(SocketErrorText(kSendError, error)); }
+    // The peer will send no more: the connection ends.
+    virtual void onPeerClosed() { QThread::currentThread()->quit(); }
 
     void log(bool error, const QString& text) const {
         setup_.log(error, QStringLiteral("[%1] %2").arg(peer_, text));
+    }
+    // A line of a connection that has not registered: rate-limited when a flood comes.
+    void logUnregistered(bool error, const QString& text) const {
+        const LogFunction& to = setup_.unregisteredLog ? setup_.unregisteredLog : setup_.log;
+        to(error, QStringLiteral("[%1] %2").arg(peer_, text));
     }
     // Queues bytes; false when the connection failed, or when the data of earlier writes
     // still waiting to be sent has passed the bound, that is when the peer has stopped
@@ -114,13 +122,18 @@ public:
             if (!closeIfAsked()) tickTimer_.start(untilNext);
         });
         tickTimer_.start(setup.limits.tickIntervalMs);
-        log(false, QStringLiteral("RM connection accepted"));
+        logUnregistered(false, QStringLiteral("RM connection accepted"));
         session_.start();
         closeIfAsked();
     }
     ~CRmSocket() override {
+        const bool registered = session_.registered();
         session_.finish();
-        log(false, QStringLiteral("RM connection closed"));
+        if (registered) {
+            log(false, QStringLiteral("RM connection closed"));
+        } else {
+            logUnregistered(false, QStringLiteral("RM connection closed"));
+        }
     }
 
 protected:
@@ -171,11 +184,19 @@ protected:
     // The answer's send is not checked: a client gone before its answer is no error.
     void onSendFailed(int) override { QThread::currentThread()->quit(); }
 
+    // A client that half-closes after its requests still gets their answers; the connection
+    // ends after the last one.
+    void onPeerClosed() override {
+        peerClosed_ = true;
+        if (pending_ == 0) QThread::currentThread()->quit();
+    }
+
     void onReceived(const char* data, qsizetype size) override {
         journal("OnReceive");
         const bool ok = framer_.feed(data, size);
         while (framer_.hasPayload()) {
-            journal("Data:::: " + PayloadText(framer_.takePayload()));
+            setup_.sysLog->appendData(PayloadText(framer_.takePayload()));
+            if (!requested_ && setup_.requested) setup_.requested();
             requested_ = true;
             if (pending_ >= setup_.limits.maxPendingSysAnswers) {
                 abort(QStringLiteral("SYS client sends requests faster than they are answered"));
@@ -193,7 +214,7 @@ protected:
     }
 
 private:
-    void journal(const QByteArray& line) const { AppendSysLog(setup_.workDir, line); }
+    void journal(const QByteArray& line) const { setup_.sysLog->append(line); }
 
     void answer() {
         --pending_;
@@ -202,11 +223,13 @@ private:
             return;
         }
         socket_.write(SysAnswer(setup_.server->stations));
+        if (peerClosed_ && pending_ == 0) closeGracefully();
     }
 
     BlockFramer framer_;
     QObject answerTimer_;  // context of the pending answers: they go with the connection
     bool requested_ = false;
+    bool peerClosed_ = false;
     int pending_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "kr/model/server_state.h"
+#include "kr/net/sys_channel.h"
 #include "wire/session_limits.h"
 
 namespace kr {
@@ -19,9 +20,14 @@ struct ThreadSetup {
     ServerState* server = nullptr;
     SessionLimits limits;
     LogFunction log;  // called from the connection's thread
-    QString workDir;  // where kr_sys.log is written
+    // The lines of connections that have not registered (accepted, timed out, closed): a
+    // flood of them is rate-limited. Called from the connection's thread; empty: `log`.
+    LogFunction unregisteredLog;
+    SysLog* sysLog = nullptr;  // kr_sys.log; outlives the thread
     // Called once from an RM connection's thread when it has registered an RM.
     std::function<void()> registered;
+    // Called once from a SYS connection's thread when its first request has come.
+    std::function<void()> requested;
 };
 
 class CKRThread : public QThread {

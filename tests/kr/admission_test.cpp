@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kr {
 namespace {
 
@@ -102,24 +104,214 @@ TEST(AdmissionTest, CountsUnregisteredConnectionsPerAddressAndPort) {
     EXPECT_TRUE(admission.admit(Channel::Sys, A("10.0.0.1"), &why));
     EXPECT_FALSE(admission.admit(Channel::Sys, A("10.0.0.1"), &why));
 
-    // The RM port's budget: one more place, for anyone.
+    // The RM port's budget: one more place, for anyone; then a newcomer from a quiet address
+    // takes the place of the oldest connection of the address that holds the most.
     ASSERT_TRUE(admission.admit(Channel::Rm, A("10.0.0.2"), &why));
-    EXPECT_FALSE(admission.admit(Channel::Rm, A("10.0.0.3"), &why));
+    Admission::Ticket evicted = 0;
+    const auto a3 = admission.admit(Channel::Rm, A("10.0.0.3"), &why, &evicted);
+    ASSERT_TRUE(a3);
+    EXPECT_EQ(evicted, *a1);
+    EXPECT_EQ(admission.counted(Channel::Rm, A("10.0.0.1")), 1);
+    // Every address holds one place now: none holds more than the newcomer's own.
+    EXPECT_FALSE(admission.admit(Channel::Rm, A("10.0.0.3"), &why, &evicted));
+    EXPECT_EQ(evicted, 0u);
     EXPECT_TRUE(why.contains(QStringLiteral("3 connections on the RM port"))) << qPrintable(why);
 
     // A registered RM gives its place back, for its address and the port, and keeps its own.
-    admission.registered(*a1);
-    admission.registered(*a1);
-    EXPECT_EQ(admission.counted(Channel::Rm, A("10.0.0.1")), 1);
-    const auto a3 = admission.admit(Channel::Rm, A("10.0.0.3"), &why);
-    ASSERT_TRUE(a3);
+    admission.registered(*a2);
+    admission.registered(*a2);
+    admission.registered(*a1);  // evicted: nothing changes
+    EXPECT_EQ(admission.counted(Channel::Rm, A("10.0.0.1")), 0);
+    const auto a4 = admission.admit(Channel::Rm, A("10.0.0.4"), &why, &evicted);
+    ASSERT_TRUE(a4);
+    EXPECT_EQ(evicted, 0u);
     EXPECT_FALSE(admission.admit(Channel::Rm, A("10.0.0.4"), &why));
-    admission.closed(*a3);
-    admission.closed(*a1);  // registered and closed: nothing changes
+    admission.closed(*a4);
+    admission.closed(*a2);  // registered and closed: nothing changes
+    admission.closed(*a1);  // evicted and closed: nothing changes
     EXPECT_TRUE(admission.admit(Channel::Rm, A("10.0.0.4"), &why));
-    admission.closed(*a2);
     EXPECT_EQ(admission.counted(Channel::Rm, A("10.0.0.1")), 0);
     EXPECT_EQ(admission.counted(Channel::Sys, A("10.0.0.1")), 2);
+}
+
+// One decision each: the connections already held (in the order they came, some registered),
+// then one newcomer. When a port is full, the address that holds the most gives its oldest
+// place up, unless the newcomer's own address holds as many.
+struct DecisionCase {
+    const char* name;
+    Channel channel;
+    int perAddress;
+    int budget;
+    std::vector<const char*> held;
+    std::vector<int> registeredOnes;  // indexes into held
+    const char* newcomer;
+    bool admitted;
+    int evicted;                          // index into held; -1: nobody
+    std::vector<int> requestedOnes = {};  // SYS connections that sent a request
+};
+
+const DecisionCase kDecisions[] = {
+    {"room left: no one is closed",
+     Channel::Rm,
+     8,
+     4,
+     {"10.0.0.1", "10.0.0.2"},
+     {},
+     "10.0.0.3",
+     true,
+     -1},
+    {"full from many addresses: the biggest holder's oldest goes",
+     Channel::Rm,
+     8,
+     6,
+     {"10.0.0.1", "10.0.0.2", "10.0.0.2", "10.0.0.3", "10.0.0.2", "10.0.0.3"},
+     {},
+     "10.0.0.9",
+     true,
+     1},
+    {"two hold the most: the one with the older connection gives",
+     Channel::Rm,
+     8,
+     4,
+     {"10.0.0.2", "10.0.0.1", "10.0.0.1", "10.0.0.2"},
+     {},
+     "10.0.0.9",
+     true,
+     0},
+    {"newcomer's address holds one fewer than the biggest",
+     Channel::Rm,
+     8,
+     3,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.2"},
+     {},
+     "10.0.0.2",
+     true,
+     0},
+    {"newcomer's address holds as many as any: refused",
+     Channel::Rm,
+     8,
+     4,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.2", "10.0.0.2"},
+     {},
+     "10.0.0.1",
+     false,
+     -1},
+    {"its own address at the per-address bound: refused",
+     Channel::Rm,
+     2,
+     8,
+     {"10.0.0.1", "10.0.0.1"},
+     {},
+     "10.0.0.1",
+     false,
+     -1},
+    {"registered RMs neither count nor give their place",
+     Channel::Rm,
+     8,
+     2,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.2", "10.0.0.3"},
+     {0, 1},
+     "10.0.0.4",
+     true,
+     2},
+    {"five RMs behind one address, none answered yet: all in",
+     Channel::Rm,
+     8,
+     32,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.1", "10.0.0.1"},
+     {},
+     "10.0.0.1",
+     true,
+     -1},
+    {"SYS: six addresses hold every place for good; a seventh gets one",
+     Channel::Sys,
+     8,
+     24,
+     {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6",
+      "10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6",
+      "10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6",
+      "10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6"},
+     {},
+     "10.0.0.7",
+     true,
+     0},
+    {"SYS: one waiting for its answer keeps its place while an idle one can go",
+     Channel::Sys,
+     8,
+     3,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.2"},
+     {},
+     "10.0.0.3",
+     true,
+     1,
+     {0}},
+    {"SYS: the idle ones' address holds no more than the newcomer's",
+     Channel::Sys,
+     8,
+     3,
+     {"10.0.0.1", "10.0.0.1", "10.0.0.2"},
+     {},
+     "10.0.0.2",
+     true,
+     0,
+     {0, 1}},
+    {"SYS: every place waiting for an answer: the biggest holder's oldest",
+     Channel::Sys,
+     8,
+     3,
+     {"10.0.0.1", "10.0.0.2", "10.0.0.2"},
+     {},
+     "10.0.0.3",
+     true,
+     1,
+     {0, 1, 2}},
+    {"SYS: an RM-port crowd takes no SYS place", Channel::Sys, 8, 1, {}, {}, "10.0.0.1", true, -1},
+};
+
+TEST(AdmissionTest, DecisionsWhenThePortIsFull) {
+    for (const DecisionCase& c : kDecisions) {
+        SCOPED_TRACE(c.name);
+        SessionLimits limits;
+        limits.unregisteredPerAddress = c.perAddress;
+        limits.rmPortUnregistered = c.channel == Channel::Rm ? c.budget : 100;
+        limits.sysPortConnections = c.channel == Channel::Sys ? c.budget : 100;
+        Admission admission(limits);
+        QString why;
+        std::vector<Admission::Ticket> tickets;
+        for (const char* peer : c.held) {
+            const auto ticket = admission.admit(c.channel, A(peer), &why);
+            ASSERT_TRUE(ticket) << peer << ": " << qPrintable(why);
+            tickets.push_back(*ticket);
+            if (std::ranges::count(c.registeredOnes, int(tickets.size() - 1)) > 0)
+                admission.registered(*ticket);
+            if (std::ranges::count(c.requestedOnes, int(tickets.size() - 1)) > 0)
+                admission.requested(*ticket);
+        }
+        // Another port's crowd changes nothing here.
+        const Channel other = c.channel == Channel::Rm ? Channel::Sys : Channel::Rm;
+        for (const char* peer : {"10.0.1.1", "10.0.1.2", "10.0.1.3"})
+            ASSERT_TRUE(admission.admit(other, A(peer), &why));
+
+        Admission::Ticket evicted = 12345;
+        const auto ticket = admission.admit(c.channel, A(c.newcomer), &why, &evicted);
+        EXPECT_EQ(bool(ticket), c.admitted) << qPrintable(why);
+        EXPECT_EQ(evicted, c.evicted < 0 ? 0u : tickets[size_t(c.evicted)]);
+        if (c.evicted >= 0) {
+            // The evicted one no longer counts; its close later changes nothing.
+            const QHostAddress from = A(c.held[size_t(c.evicted)]);
+            const int before = admission.counted(c.channel, from);
+            admission.closed(evicted);
+            EXPECT_EQ(admission.counted(c.channel, from), before);
+            EXPECT_TRUE(why.contains(QStringLiteral("holds the most"))) << qPrintable(why);
+        }
+    }
+}
+
+TEST(AdmissionTest, ShippedLimitsAdmitFiveRmsFromOneAddressBeforeTheyAnswer) {
+    Admission admission{SessionLimits{}};
+    QString why;
+    for (int rm = 1; rm <= 5; ++rm)
+        EXPECT_TRUE(admission.admit(Channel::Rm, A("192.168.1.7"), &why)) << qPrintable(why);
 }
 
 TEST(AdmissionTest, AllowListRefusesBeforeAnyCounting) {

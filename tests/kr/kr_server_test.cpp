@@ -455,10 +455,13 @@ TEST_F(KrServerTest, RegisteredRmsNeedNoPlaceAndStayWhenThePlacesAreFull) {
     for (const char* source : {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.3", "127.0.0.4"})
         idle.push_back(ConnectFrom(QString::fromLatin1(source), kHost, port()));
     // The third from 127.0.0.1 has no place (two per address); 127.0.0.4 finds the port's
-    // three places taken.
+    // three places taken and gets the one of 127.0.0.1's oldest, the biggest holder's. The
+    // registered RMs (also from 127.0.0.1) keep theirs.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(idle) == 2; }, 3000));
     EXPECT_EQ(idle[2]->state(), QAbstractSocket::UnconnectedState);
-    EXPECT_EQ(idle[4]->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(idle[0]->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(idle[4]->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(linesContaining(QStringLiteral("to make room for 127.0.0.4:")), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 6; }, 3000));
 
     // A place given back by a registration is free again.
@@ -473,6 +476,133 @@ TEST_F(KrServerTest, RegisteredRmsNeedNoPlaceAndStayWhenThePlacesAreFull) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->words, Tagged(1, 6).words);
     for (int rm = 1; rm <= 4; ++rm) EXPECT_TRUE(connected(rm)) << rm;
+}
+
+// The shipped places, full of idle connections from four addresses on both ports: a
+// newcomer from a quiet address takes the place of the oldest connection of the biggest
+// holder and is served; the flood only shrinks by as many as came.
+TEST_F(KrServerTest, IdleFloodFromManyAddressesStillServesAQuietOne) {
+    SessionLimits limits;
+    limits.helloTimeoutMs = 30000;
+    startServer(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> rmFlood, sysFlood;
+    const QStringList flooders = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+                                  QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.5")};
+    for (const QString& from : flooders) {
+        for (int i = 0; i < limits.rmPortUnregistered / 4; ++i) {
+            rmFlood.push_back(ConnectFrom(from, kHost, port()));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return server_->countedFrom(Channel::Rm, QHostAddress(from)) == i + 1; },
+                3000));
+        }
+        for (int i = 0; i < limits.sysPortConnections / 4; ++i) {
+            sysFlood.push_back(ConnectFrom(from, kHost, server_->sysPort()));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return server_->countedFrom(Channel::Sys, QHostAddress(from)) == i + 1; },
+                3000));
+        }
+    }
+    EXPECT_EQ(Closed(rmFlood) + Closed(sysFlood), 0);
+
+    RmClient rm;
+    ASSERT_TRUE(rm.connectTo(kHost, port()));
+    EXPECT_TRUE(rm.readHello(3000));
+    ASSERT_TRUE(rm.sendHello(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected(2); }, 3000));
+    const auto answer = rm::QuerySys(kHost, server_->sysPort(), 3000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, QByteArray("\x00\x01\x00\x00\x00", 5));
+
+    // Of four holding as many, the first to come (127.0.0.2) gave its oldest on each port.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Closed(rmFlood) == 1 && Closed(sysFlood) == 1; }, 3000));
+    EXPECT_EQ(rmFlood.front()->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(sysFlood.front()->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(flooders[0])),
+              limits.rmPortUnregistered / 4 - 1);
+    EXPECT_EQ(linesContaining(QStringLiteral("to make room for 127.0.0.1:")), 2);
+}
+
+// Connections that never register are logged a few at a time: a crowd of them cannot push
+// the real events out of the log. What was held back is summed up (here when it stops).
+TEST_F(KrServerTest, LinesOfUnregisteredConnectionsAreRateLimited) {
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int host = 2; host <= 9; ++host) {
+        for (int i = 0; i < 3; ++i)
+            idle.push_back(ConnectFrom(QStringLiteral("127.0.0.%1").arg(host), kHost, port()));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Closed(idle) == int(idle.size()); }, 10000));
+    auto rm = registered(1);  // a registration is always logged
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_->connectionCount() == 1; }, 3000));
+    EXPECT_LE(linesContaining(QStringLiteral("RM connection accepted")) +
+                  linesContaining(QStringLiteral("no valid hello")) +
+                  linesContaining(QStringLiteral("RM connection closed")),
+              10);
+    EXPECT_EQ(linesContaining(QStringLiteral("RM 1 registered")), 1);
+    server_->stop();
+    EXPECT_EQ(linesContaining(QStringLiteral("lines of connections that had not registered")), 1);
+}
+
+// SYS clients that poll for good from six addresses hold all 24 places; a seventh address
+// is still answered.
+TEST_F(KrServerTest, PollingSysClientsGiveUpAPlaceToANewcomer) {
+    SessionLimits limits;
+    limits.helloTimeoutMs = 1000;  // no longer applies to a client that has asked
+    startServer(limits);
+    std::vector<std::unique_ptr<QTcpSocket>> pollers;
+    for (int i = 0; i < limits.sysPortConnections; ++i) {
+        const QString from = QStringLiteral("127.0.0.%1").arg(2 + i % 6);
+        pollers.push_back(ConnectFrom(from, kHost, server_->sysPort()));
+        QTcpSocket& poller = *pollers.back();
+        ASSERT_GT(poller.write(EncodeTextBlock(kSysRequest)), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return poller.bytesAvailable() >= 5; }, 3000)) << i;
+        poller.readAll();
+    }
+    QTest::qWait(1200);  // past the hello timeout: every poller stays
+    EXPECT_EQ(Closed(pollers), 0);
+    QString error;
+    const auto answer =
+        rm::QuerySys(QStringLiteral("127.0.0.1"), server_->sysPort(), 10000, &error);
+    ASSERT_TRUE(answer) << qPrintable(error);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Closed(pollers) == 1; }, 3000));
+    EXPECT_EQ(pollers.front()->state(), QAbstractSocket::UnconnectedState);
+}
+
+// Five workstations behind one address connect together and answer their hello late (after
+// an operator's prompt): all five register with the shipped places.
+TEST_F(KrServerTest, FiveLateAnsweringRmsFromOneAddressAreAllAdmitted) {
+    SessionLimits limits;
+    limits.helloTimeoutMs = 30000;
+    startServer(limits);
+    const QString from = QStringLiteral("127.0.0.3");
+    std::vector<std::unique_ptr<QTcpSocket>> rms;
+    for (int rm = 1; rm <= 5; ++rm) {
+        rms.push_back(ConnectFrom(from, kHost, port()));
+        QTcpSocket& socket = *rms.back();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, 3000)) << rm;
+    }
+    EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(from)), 5);
+    for (int rm = 1; rm <= 5; ++rm)
+        ASSERT_GT(rms[size_t(rm - 1)]->write(EncodeBlock(MakeRmHello(rm))), 0);
+    for (int rm = 1; rm <= 5; ++rm)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connected(rm); }, 3000)) << rm;
+    EXPECT_EQ(Closed(rms), 0);
+    EXPECT_EQ(server_->countedFrom(Channel::Rm, QHostAddress(from)), 0);
+}
+
+// A SYS client that half-closes its side after the request still gets the answer, then the
+// server closes.
+TEST_F(KrServerTest, SysClientThatHalfClosesAfterItsRequestIsAnswered) {
+    auto rm = registered(4);
+    auto client = ConnectFrom(kHost, kHost, server_->sysPort());
+    ASSERT_EQ(client->state(), QAbstractSocket::ConnectedState);
+    ASSERT_GT(client->write(EncodeTextBlock(kSysRequest)), 0);
+    ASSERT_TRUE(client->waitForBytesWritten(3000));
+    ASSERT_EQ(::shutdown(int(client->socketDescriptor()), SHUT_WR), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->bytesAvailable() >= 5; }, 3000));
+    EXPECT_EQ(client->read(5), QByteArray("\x00\x00\x00\x01\x00", 5));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return client->state() == QAbstractSocket::UnconnectedState; }, 3000));
 }
 
 TEST_F(KrServerTest, AllowListServesOnlyItsNetworks) {

@@ -26,7 +26,7 @@ public:
     void enableMaintenance(int value = 1) {
         write("ini_path.cfg", {"Config"});
         write("Config/zon-k.txt",
-              {"[ОБЩ.]", "ТР.ВНУТР=0", "[упр.]", "Тр.Внутр=" + QString::number(value)});
+              {"[ОБЩ.]", "ТР.ВНУТР=0", "[УПР.]", "Тр.Внутр=" + QString::number(value)});
     }
 
 private:

@@ -60,14 +60,20 @@ TEST(TargetMotion, AzimuthQuadrants) {
     EXPECT_LT(AzimuthOf(1, -1e-300), 360);
 }
 
-TEST(Config, ReadConfigValueSectionsAndKeysIgnoreCase) {
+TEST(Config, ReadConfigValueKeysIgnoreCaseSectionsAndSpacesDoNot) {
     ScratchDir dir;
     EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 0);  // no ini_path.cfg
     dir.write("ini_path.cfg", {"Config"});
     EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 0);  // no file
-    dir.write("config/ZON-K.txt", {"[Упр.Доп]", "ТР.ВНУТР=7", "[упр.]", "тр.внутр = 42",
-                                   "тр.внутр=43", "другой=x", "[ПРОЧ.]", "КЛЮЧ=5"});
-    // "[Упр.Доп]" does not begin with "[УПР.]"; the first matching key counts.
+    // A section of another case, or a key with spaces round it, is not the one asked for.
+    dir.write("config/ZON-K.txt", {"[упр.]", "ТР.ВНУТР=1", "[УПР.]", " ТР.ВНУТР=1", "ТР.ВНУТР =1"});
+    EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 0);
+    EXPECT_FALSE(TargetMaintenanceEnabled());
+    dir.write("config/ZON-K.txt",
+              {"[Упр.Доп]", "ТР.ВНУТР=7", "[упр.]", "ТР.ВНУТР=8", "[УПР.] comment", "тр.внутр= 42",
+               "тр.внутр=43", "другой=x", "[ПРОЧ.]", "КЛЮЧ=5"});
+    // "[Упр.Доп]" does not begin with "[УПР.]"; the key's case does not matter; the first
+    // matching key counts.
     EXPECT_EQ(ReadConfigValue("zon-k", "УПР.", "ТР.ВНУТР"), 42);
     EXPECT_EQ(ReadConfigValue("zon-k", "ПРОЧ.", "ключ"), 5);
     EXPECT_EQ(ReadConfigValue("zon-k", "ПРОЧ.", "ТР.ВНУТР"), 0);  // key of another section
@@ -85,8 +91,37 @@ TEST(Config, StationOffsets) {
     EXPECT_EQ(StationOffsetFor(offsets, 4), 40);
     EXPECT_EQ(StationOffsetFor(offsets, 5), 10);
     EXPECT_EQ(StationOffsetFor(offsets, -1), 10);
-    dir.write("stations.txt", {"7 junk"});
-    EXPECT_EQ(ReadStationOffsets(), (std::array<int, 4>{7, 0, 0, 0}));
+    // A badly edited file, or none, keeps the values last read; the bad line is named once.
+    struct Edit {
+        const char* name;
+        QStringList lines;  // none: the file is removed
+        std::array<int, 4> offsets;
+        const char* problem;  // "": nothing to say
+    };
+    const std::vector<Edit> edits = {
+        {"a word that is no number",
+         {"7 junk"},
+         {10, -20, 30, 40},
+         "line 1 cannot be read as station offsets (\"7 junk\"); the offsets stay 10 -20 30 40"},
+        {"read again unchanged: said once", {"7 junk"}, {10, -20, 30, 40}, ""},
+        {"a bad second line", {"1 2", "3x 4"}, {10, -20, 30, 40}, "line 2 cannot be read"},
+        {"too few numbers", {"1 2 3"}, {10, -20, 30, 40}, "fewer than four"},
+        {"removed", {}, {10, -20, 30, 40}, ""},
+        {"good again", {"1 2 3 4 junk"}, {1, 2, 3, 4}, ""},
+        {"removed after", {}, {1, 2, 3, 4}, ""},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        QFile::remove(QStringLiteral("stations.txt"));
+        if (!e.lines.isEmpty()) dir.write("stations.txt", e.lines);
+        QString problem;
+        EXPECT_EQ(ReadStationOffsets(&problem), e.offsets);
+        if (*e.problem == 0) {
+            EXPECT_TRUE(problem.isEmpty()) << qPrintable(problem);
+        } else {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(e.problem))) << qPrintable(problem);
+        }
+    }
 }
 
 TEST(Maintenance, WithoutConfigurationTargetsNeverMoveOrReport) {

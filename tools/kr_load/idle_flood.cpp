@@ -11,7 +11,11 @@
 namespace krload {
 namespace {
 
-const QHostAddress kFlooder(QStringLiteral("127.0.0.2"));
+// The n-th address of the flood (from 0): 127.0.0.2, 127.0.0.3, ... on through 127.0.1.0 and
+// beyond; every one of 127.0.0.0/8 is the loopback's. 127.0.0.1 is the fresh RMs' own.
+QHostAddress Flooder(int n) {
+    return QHostAddress(quint32(0x7F000002) + quint32(n));
+}
 const QHostAddress kServer(QStringLiteral("127.0.0.1"));
 
 constexpr int kRampStepMs = 3;          // between the first connections of the flood
@@ -34,6 +38,7 @@ QString Ms(double ms) {
 
 struct IdleFlood::Slot {
     Port port;
+    QHostAddress from;
     std::unique_ptr<QTcpSocket> socket;
     qint64 connectedMs = -1;  // when the connection was made; -1 before
     bool judged = true;
@@ -70,7 +75,8 @@ void IdleFlood::start() {
     flooding_ = true;
     minimumEndMs_ = options_.helloTimeoutMs + kDeadlineSlackMs;  // one hello timeout closes some
     for (int i = 0; i < 2 * options_.perPort; ++i) {
-        slots_.push_back(std::make_unique<Slot>(Slot{i % 2 ? Port::Sys : Port::Rm}));
+        const QHostAddress from = Flooder(i / 2 % std::max(options_.addresses, 1));
+        slots_.push_back(std::make_unique<Slot>(Slot{i % 2 ? Port::Sys : Port::Rm, from}));
         Slot* slot = slots_.back().get();
         QTimer::singleShot(i / 2 * kRampStepMs, this, [this, slot] { open(*slot); });
     }
@@ -91,7 +97,7 @@ void IdleFlood::open(Slot& slot) {
     connect(socket, &QTcpSocket::disconnected, this, [this, &slot] { judge(slot); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, &slot] { judge(slot); });
     const quint16 port = slot.port == Port::Rm ? rmPort_ : quint16(rmPort_ + 1);
-    ConnectFrom(*socket, kFlooder, kServer, port, [this, &slot](bool connected) {
+    ConnectFrom(*socket, slot.from, kServer, port, [this, &slot](bool connected) {
         if (slot.judged) return;  // the run ended first
         if (!connected) {
             ++counts_.refusedAtOnce;  // reset before the handshake was over
@@ -105,7 +111,8 @@ void IdleFlood::open(Slot& slot) {
 }
 
 // A flood connection has ended: refused at once (on the RM port: closed without a hello; on
-// the SYS port: within 2 s), closed at the hello deadline, or wrongly at another time. It is
+// the SYS port: within 2 s), closed before its hello deadline to make room for a newcomer,
+// closed at the deadline, or wrongly long after it. It is
 // opened again a little later.
 void IdleFlood::judge(Slot& slot) {
     if (slot.judged) return;
@@ -119,6 +126,8 @@ void IdleFlood::judge(Slot& slot) {
     } else if (age >= options_.helloTimeoutMs - kDeadlineSlackMs &&
                age <= options_.helloTimeoutMs + kNotClosedAfterMs) {
         ++counts_.closedAtDeadline;
+    } else if (age < options_.helloTimeoutMs - kDeadlineSlackMs) {
+        ++counts_.closedForRoom;
     } else {
         ++counts_.wrong;
     }
@@ -220,13 +229,22 @@ void IdleFlood::stop() {
 
 std::vector<ScenarioResult> IdleFlood::results() const {
     ScenarioResult flood;
-    flood.name = QStringLiteral("idle flood from 127.0.0.2 (%1 per port)").arg(options_.perPort);
+    const int addresses = std::max(options_.addresses, 1);
+    flood.name =
+        addresses == 1
+            ? QStringLiteral("idle flood from 127.0.0.2 (%1 per port)").arg(options_.perPort)
+            : QStringLiteral("idle flood from %1 addresses (%2 per port)")
+                  .arg(addresses)
+                  .arg(options_.perPort);
     flood.clients = counts_.opened;
-    flood.passed = counts_.refusedAtOnce + counts_.closedAtDeadline;
+    flood.passed = counts_.refusedAtOnce + counts_.closedForRoom + counts_.closedAtDeadline;
     flood.closedByServer = flood.passed + counts_.wrong;
     flood.unfinished = counts_.unjudged + counts_.open;
-    flood.note = QStringLiteral("refused at once %1, closed at the hello timeout %2")
+    flood.note = QStringLiteral(
+                     "refused at once %1, closed for room %2, closed at the hello "
+                     "timeout %3")
                      .arg(counts_.refusedAtOnce)
+                     .arg(counts_.closedForRoom)
                      .arg(counts_.closedAtDeadline);
     if (counts_.wrong > 0)
         flood.note += QStringLiteral(", CLOSED AT ANOTHER TIME %1").arg(counts_.wrong);

@@ -1,5 +1,6 @@
-// The idle-flood scenario of the load run: from 127.0.0.2, `perPort` connections on each of
-// the RM and SYS ports that send nothing, each opened again shortly after the server closes
+// The idle-flood scenario of the load run: from `addresses` addresses (127.0.0.2, 127.0.0.3,
+// ... on to 127.0.x.y), `perPort` connections in all on each of the RM and SYS ports, dealt
+// round the addresses, that send nothing, each opened again shortly after the server closes
 // it, as someone trying to keep every place taken would. Meanwhile fresh RMs from 127.0.0.1
 // register one after the other as RM `rm`, each confirmed by the SYS port (also asked from
 // 127.0.0.1) and then leaving, and the time each waited for its hello is measured. The flood
@@ -21,6 +22,7 @@ namespace krload {
 
 struct IdleFloodOptions {
     int perPort = 100;
+    int addresses = 1;
     int freshRms = 10;
     int rm = 5;
     int helloTimeoutMs = 5000;  // the server's
@@ -46,7 +48,8 @@ Q_SIGNALS:
 private:
     struct Slot;
     struct FloodCounts {
-        int opened = 0, refusedAtOnce = 0, closedAtDeadline = 0, wrong = 0, unjudged = 0, open = 0;
+        int opened = 0, refusedAtOnce = 0, closedForRoom = 0, closedAtDeadline = 0, wrong = 0,
+            unjudged = 0, open = 0;
     };
 
     void open(Slot& slot);

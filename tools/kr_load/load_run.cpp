@@ -185,9 +185,10 @@ void LoadRun::startRm5Chain(int step) {
     Group* group = nullptr;
     if (step == 0) {
         if (options_.idleFlood == 0) return startRm5Chain(1);
-        idleFlood_ = new IdleFlood(
-            port, {options_.idleFlood, options_.freshRms, kSharedRm, options_.helloTimeoutMs},
-            traffic, this);
+        idleFlood_ = new IdleFlood(port,
+                                   {options_.idleFlood, options_.floodAddresses, options_.freshRms,
+                                    kSharedRm, options_.helloTimeoutMs},
+                                   traffic, this);
         connect(idleFlood_, &IdleFlood::finished, this,
                 [this] { QTimer::singleShot(500, this, [this] { startRm5Chain(1); }); });
         idleFlood_->start();

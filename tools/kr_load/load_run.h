@@ -40,10 +40,11 @@ struct LoadOptions {
     int splitStepMs = 1000;
     int idle = 4;  // connections that send nothing (RM and SYS alternately)
     int nonReaders = 1;
-    int flood = 20000;      // codograms of the flood, 0 for none
-    int floodBurst = 2000;  // per 100 ms
-    int idleFlood = 100;    // idle connections per port from 127.0.0.2, 0 for none
-    int freshRms = 10;      // RMs registering one after the other during that flood
+    int flood = 20000;       // codograms of the flood, 0 for none
+    int floodBurst = 2000;   // per 100 ms
+    int idleFlood = 100;     // idle connections per port, 0 for none
+    int floodAddresses = 1;  // the addresses they come from: 127.0.0.2 on
+    int freshRms = 10;       // RMs registering one after the other during that flood
     int helloTimeoutMs = kr::SessionLimits{}.helloTimeoutMs;  // the server's
     int maxPendingIncoming = 4096;  // the server's per-tick bound; the flood ends above it
     qint64 answerTimeoutMs = 5000;

@@ -46,8 +46,11 @@ const IntOption kIntOptions[] = {
      &krload::LoadOptions::splitStepMs, 10, 10000},
     {"idle", "Clients that connect and send nothing (default 4).", &krload::LoadOptions::idle, 0,
      16},
-    {"idle-flood", "Idle connections per port from 127.0.0.2, 0 for none (default 100).",
-     &krload::LoadOptions::idleFlood, 0, 500},
+    {"idle-flood", "Idle connections per port, 0 for none (default 100).",
+     &krload::LoadOptions::idleFlood, 0, 2000},
+    {"flood-addresses",
+     "Addresses the idle flood comes from, dealt round: 127.0.0.2, 127.0.0.3, ... (default 1).",
+     &krload::LoadOptions::floodAddresses, 1, 4000},
     {"fresh-rms", "RMs that register one after the other during the idle flood (default 10).",
      &krload::LoadOptions::freshRms, 1, 100},
     {"never-reading", "RM clients that never read (default 1).", &krload::LoadOptions::nonReaders,
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "Load and fault run against KR on 127.0.0.1: five well-behaved RMs checking every "
         "answer and their tick period, connection churn, garbage, oversized and split headers, "
-        "idle and never-reading clients, idle floods from 127.0.0.2 while fresh RMs register, "
+        "idle and never-reading clients, idle floods from 127.0.0.2 on while fresh RMs register, "
         "and a codogram flood; then a check that the server still serves. Prints a table; exit "
         "status 0 when no answer was missing or wrong, "
         "every bad client was handled and the server still serves, 1 otherwise, 2 on a usage "
