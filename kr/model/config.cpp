@@ -75,7 +75,7 @@ QStringList readLinesOrEmpty(const QString& path) {
 
 std::array<int, 4> ReadStationOffsets(QString* problem) {
     const QString name = QStringLiteral("stations.txt");
-    const QString resolved = QFileInfo(common::resolvePath(name)).absoluteFilePath();
+    const QString resolved = QFileInfo(common::ResolvePath(name)).absoluteFilePath();
     const bool present = QFileInfo::exists(resolved);
     const QStringList lines = readLinesOrEmpty(name);
 
