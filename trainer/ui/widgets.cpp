@@ -134,25 +134,31 @@ QRegion regionWithout(const QImage& image, QRgb key) {
     return region;
 }
 
+// Calls visit(screen pixel, logical pixel it falls in) for every pixel of `rgb` (RGB32) mapped
+// onto `logical`, a picture of `size`.
+template <typename Visit>
+void ForEachScreenPixel(const QImage& rgb, QImage& logical, QSize size, Visit visit) {
+    const int width = rgb.width(), height = rgb.height();
+    std::vector<int> columns(width);
+    for (int x = 0; x < width; ++x) columns[x] = std::min(x * size.width() / width, size.width() - 1);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        auto* target = reinterpret_cast<QRgb*>(
+            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
+        for (int x = 0; x < width; ++x) visit(row[x], target[columns[x]]);
+    }
+}
+
 // What a window shows, one pixel per logical pixel: a logical pixel takes the key colour
 // when any screen pixel it covers has it.
 QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
     const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
     if (rgb.size() == size) return rgb;
     QImage logical = rgb.scaled(size);
-    const int width = rgb.width(), height = rgb.height();
-    // The logical column and row of every screen column and row.
-    std::vector<int> columns(width);
-    for (int x = 0; x < width; ++x) columns[x] = std::min(x * size.width() / width, size.width() - 1);
     const QRgb opaqueKey = key | 0xff000000u;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        auto* target = reinterpret_cast<QRgb*>(
-            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
-        for (int x = 0; x < width; ++x) {
-            if ((row[x] | 0xff000000u) == opaqueKey) target[columns[x]] = opaqueKey;
-        }
-    }
+    ForEachScreenPixel(rgb, logical, size, [opaqueKey](QRgb pixel, QRgb& target) {
+        if ((pixel | 0xff000000u) == opaqueKey) target = opaqueKey;
+    });
     return logical;
 }
 
@@ -162,18 +168,11 @@ QImage keyedAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
 QImage shownAtLogicalSize(const QImage& shown, QSize size, QRgb key) {
     const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
     QImage logical(size, QImage::Format_RGB32);
-    logical.fill(key | 0xff000000u);
-    const int width = rgb.width(), height = rgb.height();
     const QRgb opaqueKey = key | 0xff000000u;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        auto* target = reinterpret_cast<QRgb*>(
-            logical.scanLine(std::min(y * size.height() / height, size.height() - 1)));
-        for (int x = 0; x < width; ++x) {
-            if ((row[x] | 0xff000000u) != opaqueKey)
-                target[std::min(x * size.width() / width, size.width() - 1)] = row[x];
-        }
-    }
+    logical.fill(opaqueKey);
+    ForEachScreenPixel(rgb, logical, size, [opaqueKey](QRgb pixel, QRgb& target) {
+        if ((pixel | 0xff000000u) != opaqueKey) target = pixel;
+    });
     return logical;
 }
 
