@@ -80,6 +80,13 @@ const char* ChannelName(Channel channel) {
     return channel == Channel::Rm ? "RM" : "SYS";
 }
 
+QString CannotListen(const QHostAddress& address, quint16 port, Channel channel,
+                     const QString& reason) {
+    return QStringLiteral("cannot listen for %1 on %2: %3")
+        .arg(channel == Channel::Sys ? QStringLiteral("SYS requests") : QStringLiteral("RMs"),
+             Where(address, port), reason);
+}
+
 }  // namespace
 
 KrServer::KrServer(KrServerOptions options, QObject* parent)
@@ -90,6 +97,8 @@ KrServer::KrServer(KrServerOptions options, QObject* parent)
       admission_(options_.limits, options_.allow) {
     refusalSummary_.setSingleShot(true);
     connect(&refusalSummary_, &QTimer::timeout, this, &KrServer::logRefusalSummary);
+    listenTimer_.setSingleShot(true);
+    connect(&listenTimer_, &QTimer::timeout, this, &KrServer::beginListening);
     unregisteredSummary_.setSingleShot(true);
     connect(&unregisteredSummary_, &QTimer::timeout, this, &KrServer::logUnregisteredSummary);
 }
@@ -98,17 +107,32 @@ KrServer::~KrServer() {
     stop();
 }
 
-bool KrServer::listenOn(const QHostAddress& address, quint16 port, Channel channel, QString* why) {
-    const bool sys = channel == Channel::Sys;
+bool KrServer::bind(const QHostAddress& address, quint16 port, Channel channel, QString* why) {
+    QString reason;
+    BoundSocket socket = BoundSocket::Bind(address, port, &reason);
+    if (!socket.isValid()) {
+        *why = CannotListen(address, port, channel, reason);
+        return false;
+    }
+    bound_.push_back({std::move(socket), address, port, channel});
+    return true;
+}
+
+bool KrServer::listenOn(Pending& pending, QString* why) {
+    const Channel channel = pending.channel;
     const auto onAccept = [this, channel](qintptr d) { accept(d, channel); };
     std::unique_ptr<DescriptorListener> listener =
-        sys ? std::make_unique<SysListener>(sysLog_, onAccept)
-            : std::make_unique<DescriptorListener>(onAccept);
-    listener->setListenBacklogSize(kListenBacklog);
-    if (!listener->listen(address, port)) {
-        *why = QStringLiteral("cannot listen for %1 on %2: %3")
-                   .arg(sys ? QStringLiteral("SYS requests") : QStringLiteral("RMs"),
-                        Where(address, port), listener->errorString());
+        channel == Channel::Sys ? std::make_unique<SysListener>(sysLog_, onAccept)
+                                : std::make_unique<DescriptorListener>(onAccept);
+    QString reason;
+    const int descriptor = pending.socket.Listen(kListenBacklog, &reason);
+    if (descriptor < 0) {
+        *why = CannotListen(pending.address, pending.port, channel, reason);
+        return false;
+    }
+    if (!listener->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        *why = CannotListen(pending.address, pending.port, channel, listener->errorString());
         return false;
     }
     listeners_.push_back(std::move(listener));
@@ -118,7 +142,7 @@ bool KrServer::listenOn(const QHostAddress& address, quint16 port, Channel chann
 bool KrServer::start(quint16 port, QString* error) {
     stop();
     const auto fail = [&](const QString& why) {
-        listeners_.clear();
+        bound_.clear();
         log(true, why);
         if (error) *error = why;
         return false;
@@ -132,15 +156,37 @@ bool KrServer::start(quint16 port, QString* error) {
     if (addresses.empty()) addresses.emplace_back(QHostAddress::Any);
     QString why;
     for (const QHostAddress& address : addresses) {
-        if (!listenOn(address, port, Channel::Rm, &why) ||
-            !listenOn(address, quint16(port + 1), Channel::Sys, &why)) {
+        if (!bind(address, port, Channel::Rm, &why) ||
+            !bind(address, quint16(port + 1), Channel::Sys, &why)) {
             return fail(why);
         }
     }
     port_ = port;
+    if (options_.bindWaitMs <= 0) {
+        beginListening();
+        return isListening();
+    }
+    listenTimer_.start(options_.bindWaitMs);
+    return true;
+}
+
+// Every bound port listens, or none does.
+void KrServer::beginListening() {
+    QString why;
+    for (Pending& pending : bound_) {
+        if (!listenOn(pending, &why)) {
+            bound_.clear();
+            for (auto& listener : listeners_) listener->close();
+            listeners_.clear();
+            log(true, why);
+            Q_EMIT listenFailed(why);
+            return;
+        }
+    }
+    bound_.clear();
     QString line = QStringLiteral("listening for RMs on port %1 and SYS requests on port %2")
-                       .arg(port)
-                       .arg(port + 1);
+                       .arg(port_)
+                       .arg(port_ + 1);
     if (!options_.listen.empty()) {
         QStringList shown;
         for (const QHostAddress& address : options_.listen) shown << address.toString();
@@ -152,10 +198,11 @@ bool KrServer::start(quint16 port, QString* error) {
         line += QStringLiteral("; serving only %1").arg(shown.join(QStringLiteral(", ")));
     }
     log(false, line);
-    return true;
 }
 
 void KrServer::stop() {
+    listenTimer_.stop();
+    bound_.clear();
     for (auto& listener : listeners_) listener->close();
     listeners_.clear();
     for (const Connection& c : connections_) {

@@ -19,6 +19,7 @@
 
 #include "kr/model/server_state.h"
 #include "kr/net/admission.h"
+#include "kr/net/bound_socket.h"
 #include "kr/net/sys_channel.h"
 #include "wire/session_limits.h"
 
@@ -35,6 +36,9 @@ struct KrServerOptions {
     std::vector<QHostAddress> listen;
     // The peers served; empty: everyone.
     AllowList allow;
+    // How long each port stays bound before it listens. The programs wait a second; tests
+    // and benchmarks listen at once.
+    int bindWaitMs = 0;
 };
 
 class KrServer : public QObject {
@@ -43,8 +47,10 @@ public:
     explicit KrServer(KrServerOptions options = {}, QObject* parent = nullptr);
     ~KrServer() override;  // stops
 
-    // Listens on `port` (RMs) and `port` + 1 (SYS) on the addresses of the options. On failure
-    // nothing listens, the reason goes to *error (and to logMessage) and false is returned.
+    // Binds `port` (RMs) and `port` + 1 (SYS) on the addresses of the options and listens on
+    // them after the options' bind wait (at once for 0). On failure nothing listens, the reason
+    // goes to *error (and to logMessage) and false is returned; a failure to listen after the
+    // wait is logged as an error and emits listenFailed.
     bool start(quint16 port, QString* error = nullptr);
     // Closes both listeners and every connection, and joins every worker thread.
     void stop();
@@ -67,6 +73,8 @@ Q_SIGNALS:
     // Connections, registrations and errors. `error` lines are what a windowed program shows
     // in a message box. Emitted from the thread where the event happened.
     void logMessage(bool error, const QString& text);
+    // The ports were bound but could not be listened on after the wait; nothing listens.
+    void listenFailed(const QString& why);
 
 private:
     struct Connection {
@@ -75,7 +83,16 @@ private:
         QString peer;  // "address:port"
     };
 
-    bool listenOn(const QHostAddress& address, quint16 port, Channel channel, QString* why);
+    struct Pending {
+        BoundSocket socket;
+        QHostAddress address;
+        quint16 port;
+        Channel channel;
+    };
+
+    bool bind(const QHostAddress& address, quint16 port, Channel channel, QString* why);
+    bool listenOn(Pending& pending, QString* why);
+    void beginListening();
     void accept(qintptr descriptor, Channel channel);
     void refuse(qintptr descriptor, Channel channel, const QString& peer, const QString& why);
     void evict(Admission::Ticket ticket, Channel channel, const QString& newcomer,
@@ -90,6 +107,8 @@ private:
     KrServerOptions options_;
     std::unique_ptr<ServerState> state_;
     SysLog sysLog_;
+    std::vector<Pending> bound_;  // bound, waiting for listenTimer_
+    QTimer listenTimer_;
     std::vector<std::unique_ptr<QTcpServer>> listeners_;
     Admission admission_;
     RefusalLog refusals_;

@@ -27,6 +27,8 @@ int UsageError(KrProgram program, const QString& message) {
 // --listen and --allow; nothing after a usage error has been printed.
 std::optional<KrServerOptions> ServerOptions(KrProgram program, const QCommandLineParser& parser) {
     KrServerOptions options;
+    // Each port is held bound for a second before it listens, as KR has always started.
+    options.bindWaitMs = 1000;
     QString error;
     for (const QString& text : parser.values(QStringLiteral("listen"))) {
         const std::optional<QHostAddress> address = ParseListenAddress(text, &error);

@@ -41,16 +41,17 @@ int RunHeadless(quint16 port, const KrServerOptions& options) {
         return 1;
     }
     if (!server.start(port)) return 1;
+    QObject::connect(&server, &KrServer::listenFailed, [] { QCoreApplication::exit(1); });
     LoadStartupFiles(server.state(), [](const QString& line) { LogToStderr(false, line); });
     QSocketNotifier notifier(gSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         LogToStderr(false, QStringLiteral("stopping"));
         QCoreApplication::quit();
     });
-    QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
     server.stop();
     LogToStderr(false, QStringLiteral("stopped"));
-    return 0;
+    return code;
 }
 
 }  // namespace kr

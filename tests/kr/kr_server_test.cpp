@@ -639,5 +639,48 @@ TEST_F(KrServerTest, ListensOnlyOnTheGivenAddresses) {
     EXPECT_GE(linesContaining(QStringLiteral("on 127.0.0.1")), 1);
 }
 
+// The ports are taken at once and listened on only after the bind wait: a second server is
+// refused straight away, an RM that comes early is turned away, one that comes after is served.
+TEST(KrServerBindWaitTest, PortsAreTakenAtOnceAndListenedOnAfterTheWait) {
+    QTemporaryDir dir;
+    KrServerOptions options;
+    options.workDir = dir.path();
+    options.listen = {QHostAddress(QHostAddress::LocalHost)};
+    options.bindWaitMs = 300;
+    KrServer server(options);
+    QStringList lines;
+    QObject::connect(&server, &KrServer::logMessage, &server,
+                     [&](bool, const QString& text) { lines << text; });
+    quint16 port = 0;
+    for (int attempt = 0; attempt < 40 && port == 0; ++attempt) {
+        const auto candidate = quint16(20000 + QRandomGenerator::global()->bounded(40000));
+        if (server.start(candidate)) port = candidate;
+    }
+    ASSERT_NE(port, 0);
+    EXPECT_FALSE(server.isListening());
+
+    KrServer second;
+    QString error;
+    EXPECT_FALSE(second.start(port, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("cannot listen for RMs on port")))
+        << error.toStdString();
+
+    QTcpSocket early;
+    early.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    EXPECT_FALSE(early.waitForConnected(100));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.isListening(); }, 3000));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("listening for RMs on port")));
+    RmClient rm;
+    EXPECT_TRUE(rm.connectAndRegister(kHost, port, 1));
+    EXPECT_TRUE(rm::QuerySys(kHost, quint16(port + 1)).has_value());
+
+    // Closed by the server, the connections linger on the port; a restart takes it back.
+    server.stop();
+    EXPECT_TRUE(rm.waitForClosed());
+    KrServer restarted(options);
+    EXPECT_TRUE(restarted.start(port, &error)) << error.toStdString();
+}
+
 }  // namespace
 }  // namespace kr
