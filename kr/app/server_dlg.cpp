@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 #include <variant>
@@ -109,6 +111,10 @@ QListWidget* LogList(const char* name, QWidget* parent) {
     list->setObjectName(QString::fromLatin1(name));
     list->setMinimumHeight(kLogOpenHeight);
     list->setUniformItemSizes(true);  // one text line each: keeps adding to a full list cheap
+    // Long lines are cut short with their tooltip, never a scroll bar that would cover the
+    // newest line.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
     return list;
 }
 
@@ -119,6 +125,27 @@ void AppendCapped(QListWidget* list, const QString& line) {
     list->addItem(item);
     list->scrollToBottom();
 }
+
+// The input boxes scroll when the screen is too low for them, so that the logs and the two
+// buttons below always stay in view. Where there is room it asks for all of the boxes.
+class FormScroll : public QScrollArea {
+public:
+    explicit FormScroll(QWidget* form, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(form);
+    }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+    QSize minimumSizeHint() const override {
+        const QSize form = widget()->minimumSizeHint();
+        return {form.width() + verticalScrollBar()->sizeHint().width(),
+                std::min(form.height(), kFormLeastHeight)};
+    }
+
+private:
+    static constexpr int kFormLeastHeight = 80;
+};
 
 QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -140,7 +167,9 @@ CServerDlg::CServerDlg(ServerState& state, MessageSink& messages, QWidget* paren
     left->addWidget(BuildPoint());
     left->addWidget(BuildMap());
     left->addStretch();
-    auto* top = new QHBoxLayout;
+    auto* form = new QWidget;
+    auto* top = new QHBoxLayout(form);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(left);
     top->addWidget(BuildLine());
 
@@ -154,7 +183,7 @@ CServerDlg::CServerDlg(ServerState& state, MessageSink& messages, QWidget* paren
     bottom->addWidget(justExit);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(new FormScroll(form, this));
     layout->addWidget(BuildLogging(), 1);
     layout->addLayout(bottom);
 

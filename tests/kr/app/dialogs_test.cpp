@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -220,17 +221,26 @@ TEST_F(ServerDlgTest, BothListsKeepTheirNewest5000Lines) {
     EXPECT_EQ(LogLines(&dlg).size(), CServerDlg::kMaxLogLines / 2 + 1);
 }
 
-// 1920x1080 at 200 % leaves about 470 logical pixels below a panel and a title bar.
+// 1366x768 at 200 % leaves about 340 logical pixels below a title bar: the input boxes
+// scroll there, and the logs and both buttons stay in view.
 TEST_F(ServerDlgTest, OpensWithRoomyLogsYetFitsAHighScaleLaptopScreen) {
     QListWidget* events = Find<QListWidget>(&dlg, "server_events");
     EXPECT_GE(events->height(), 120);  // the offscreen screen has room
-    EXPECT_LE(dlg.minimumSizeHint().height(), 470);
+    EXPECT_LE(dlg.minimumSizeHint().height(), 340);
     EXPECT_LE(dlg.height(), dlg.screen()->availableGeometry().height());
+    for (const char* button : {"About", "JustExit"})
+        EXPECT_EQ(Find<QPushButton>(&dlg, button)->parentWidget(), &dlg) << button;
 
+    // A long line is elided with its tooltip; no scroll bar comes to cover the newest line.
+    dlg.show();
     const QString longLine =
         QStringLiteral("listening for RMs on port 2049 and SYS on 2050 ").repeated(3);
-    dlg.AddEvent(longLine);
+    for (int i = 0; i < 12; ++i) dlg.AddEvent(i % 3 ? QString::number(i) : longLine);
+    dlg.AddEvent(QStringLiteral("newest"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(events->item(0)->toolTip(), longLine);
+    EXPECT_FALSE(events->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(events->viewport()->rect().contains(events->visualItemRect(events->item(12))));
 }
 
 TEST_F(ServerDlgTest, SendMapQueuesTheFileTaggedWithTheRm) {
