@@ -13,6 +13,7 @@
 
 #include "common/cp1251.h"
 #include "common/files.h"
+#include "trainer/exercise/guide.h"
 #include "trainer/exercise/report.h"
 #include "trainer/exercise/score.h"
 #include "trainer/exercise/texts.h"
@@ -38,13 +39,18 @@ enum Column {
     Hints,
     Mistakes,
     Score,
-    Pass
+    Pass,
+    ModeColumn
 };
-static_assert(Score == kCsvScoreColumn && Pass + 1 == kCsvColumns);
+static_assert(Score == kCsvScoreColumn && ModeColumn + 1 == kCsvColumns);
 
 const char* const kColumnNames[] = {"слухач",   "номер",   "вправа",    "назва",
                                     "комірка",  "спроба",  "результат", "час_с",
-                                    "підказки", "помилки", "бали",      "прохідний_бал"};
+                                    "підказки", "помилки", "бали",      "прохідний_бал",
+                                    "режим"};
+
+// Reports written before exercises had modes lack the last column; they were all practice.
+constexpr int kColumnsWithoutMode = ModeColumn;
 
 // Splits CSV text with ';' between fields and '"' around a field that holds one (a doubled
 // quote inside it stands for one); a quoted field may span line ends.
@@ -141,6 +147,15 @@ qint64 millis(const QStringList& row, int line) {
     return m.captured(1).toLongLong() * 1000 + m.captured(2).toInt() * 100;
 }
 
+// The mode a row was done in, by its caption; a report without the column was practice.
+Mode modeOf(const QStringList& row, int line) {
+    if (row.size() <= ModeColumn) return Mode::Practice;
+    for (Mode m : {Mode::Guided, Mode::Practice, Mode::Test}) {
+        if (row[ModeColumn] == ModeCaption(m)) return m;
+    }
+    badField(line, ModeColumn, row[ModeColumn]);
+}
+
 std::optional<Outcome> outcomeOf(const QString& result, bool* wrongTry) {
     *wrongTry = result == text(Text::ResultWrongTry);
     if (*wrongTry) return Outcome::InProgress;
@@ -159,10 +174,15 @@ QDateTime startedFromName(const QString& file) {
     return QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
 }
 
+// An exercise done in another mode is another column: a guided run is not graded with a test.
+QString exerciseKey(const ReadExercise& e) {
+    return e.name + u' ' + e.cell + u' ' + ModeName(e.mode);
+}
+
 // The column an exercise of a report goes to: the same exercise (and cell) in the same
 // place among its repeats shares one column across the class.
 QString columnKey(const ReadExercise& e, int repeat) {
-    return e.name + u' ' + e.cell + u'#' + QString::number(repeat);
+    return exerciseKey(e) + u'#' + QString::number(repeat);
 }
 
 struct ColumnInfo {
@@ -178,11 +198,12 @@ QList<ColumnInfo> columnsOf(const ClassReport& report, QList<QList<int>>* where)
         QHash<QString, int> repeats;
         QList<int> at;
         for (const ReadExercise& e : r.exercises) {
-            const QString key = columnKey(e, repeats[e.name + u' ' + e.cell]++);
+            const QString key = columnKey(e, repeats[exerciseKey(e)]++);
             if (!index.contains(key)) {
                 index.insert(key, int(columns.size()));
                 QString label = e.caption;
                 if (!e.cell.isEmpty()) label += QStringLiteral(", комірка ") + e.cell;
+                label += QStringLiteral(", ") + ModeCaption(e.mode);
                 columns.append({key, label, e.name});
             }
             at.append(index.value(key));
@@ -298,22 +319,25 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
     }
     const QList<QStringList> rows = parseCsv(decodeReport(bytes));
     const QString header = text(Text::CsvHeader);
-    if (rows.isEmpty() || rows[0].join(u';') != header) {
-        const QString first = rows.isEmpty() ? QString() : rows[0].join(u';');
+    const QString oldHeader = header.section(u';', 0, kColumnsWithoutMode - 1);
+    const QString first = rows.isEmpty() ? QString() : rows[0].join(u';');
+    if (first != header && first != oldHeader) {
         throw ReportReadError(text(Text::ReasonNotReport).arg(shortQuote(first)));
     }
+    const int columns = first == header ? kCsvColumns : kColumnsWithoutMode;
     ReadReport report;
     int lastNumber = 0;
     bool open = false;  // the last exercise still waits for its closing row
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QStringList& row = rows[i];
         const int line = int(i + 1);
-        if (row.size() != kCsvColumns) {
+        if (row.size() != columns) {
             throw ReportReadError(
                 text(Text::ReasonRow)
                     .arg(line)
-                    .arg(text(Text::ReasonColumns).arg(row.size()).arg(kCsvColumns)));
+                    .arg(text(Text::ReasonColumns).arg(row.size()).arg(columns)));
         }
+        const Mode mode = modeOf(row, line);
         if (i == 1) {
             report.trainee = row[Trainee];
         } else if (row[Trainee] != report.trainee) {
@@ -331,12 +355,14 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
             static const QRegularExpression cell(QStringLiteral("^([0-3][0-3])?$"));
             if (!cell.match(row[Cell]).hasMatch()) badField(line, Cell, row[Cell]);
             report.exercises.append({row[Name], row[Caption].left(120), row[Cell]});
+            report.exercises.last().mode = mode;
             lastNumber = n;
         } else if (!open) {
             throw ReportReadError(text(Text::ReasonRow).arg(line).arg(text(Text::ReasonOrder)));
         }
         ReadExercise& e = report.exercises.last();
         if (row[Name] != e.name || row[Cell] != e.cell) badField(line, Name, row[Name]);
+        if (mode != e.mode) badField(line, ModeColumn, row[ModeColumn]);
         bool wrongTry = false;
         const std::optional<Outcome> outcome = outcomeOf(row[Result], &wrongTry);
         if (!outcome) badField(line, Result, row[Result]);

@@ -34,6 +34,7 @@ struct ReadExercise {
     int hints = 0;
     qint64 ms = -1;        // the exercise's time; -1 when never reached
     QStringList mistakes;  // every mistake of every try, in order
+    Mode mode = Mode::Practice;
 };
 
 struct ReadReport {

@@ -128,7 +128,7 @@ QStringList ReportCsv(const Session& session) {
             rows.append({session.trainee(), QString::number(i + 1), r.task.exercise->name,
                          r.task.exercise->caption, cellOf(r.task), tryNumber, result, time,
                          QString::number(hints), mistakes.join(QStringLiteral(" | ")), QString(),
-                         pass});
+                         pass, ModeCaption(r.task.mode)});
         };
         // The hints pressed after the previous try and before this one.
         const auto hintsBefore = [&](qsizetype t) {

@@ -25,7 +25,7 @@ QStringList ReportText(const Session& session);
 // exercise's last row its score; the plan's pass mark on every row. An exercise without a
 // judged try still has one row, so every exercise of the plan is there.
 QStringList ReportCsv(const Session& session);
-inline constexpr int kCsvColumns = 12;
+inline constexpr int kCsvColumns = 13;
 inline constexpr int kCsvScoreColumn = 10;
 
 // The trainee's name as a piece of a file name: letters and digits kept, everything else

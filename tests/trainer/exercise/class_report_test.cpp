@@ -101,7 +101,8 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     SCOPED_TRACE(csv.join('\n').toStdString());
     ASSERT_EQ(csv.size(), 5);  // header, three trainees, the pass rates
     EXPECT_TRUE(
-        csv[0].startsWith("слухач;початок;файл;1 ПЕРЕВІРКА УАС: результат;1 ПЕРЕВІРКА УАС: бали;"));
+        csv[0].startsWith("слухач;початок;файл;1 ПЕРЕВІРКА УАС, тренування: результат;"
+                       "1 ПЕРЕВІРКА УАС, тренування: бали;"));
     EXPECT_TRUE(csv[0].endsWith(";разом;максимум;відсоток;прохідний_бал;залік"));
     EXPECT_TRUE(csv[1].startsWith("Андрієнко Петро;2026-12-08 10:15:00;"));
     EXPECT_TRUE(csv[1].contains(";вірно;90;1;1;"));
@@ -128,9 +129,9 @@ TEST_F(ClassReportTest, AnEmptyOrMissingFolder) {
 TEST_F(ClassReportTest, WhatTheFilesSayIsShownAsTextNeverAsMarkup) {
     const QString row = exercise::text(exercise::Text::CsvHeader) +
                         "\r\n<script>alert(1)</script> & Co;1;UAS_CHECK;<img src=x>;;1;невірно;"
-                        "5,0;0;\"<b>bold</b>; Ω\";;60\r\n"
+                        "5,0;0;\"<b>bold</b>; Ω\";;60;залік\r\n"
                         "<script>alert(1)</script> & Co;1;UAS_CHECK;<img src=x>;;2;вірно;"
-                        "9,0;0;;80;60\r\n";
+                        "9,0;0;;80;60;залік\r\n";
     // Saved again by a spreadsheet: UTF-8 with its mark, which the reader takes as well.
     writeFile("bin/class/exercise_report_x.csv", "\xEF\xBB\xBF" + row.toUtf8());
     const exercise::ClassReport report = exercise::WriteClassReport("class");
@@ -144,9 +145,33 @@ TEST_F(ClassReportTest, WhatTheFilesSayIsShownAsTextNeverAsMarkup) {
     EXPECT_TRUE(page.contains("&#937;")) << "a letter the page's code page lacks, as a reference";
 }
 
+// The same exercise in two modes makes two columns, each named with its mode; a report from
+// before modes (no last column) reads as practice and shares the practice column.
+TEST(ReportReadTest, ModesMakeColumnsOfTheirOwnAndOldReportsArePractice) {
+    const QString header = exercise::text(exercise::Text::CsvHeader);
+    const QString oldHeader = header.left(header.lastIndexOf(u';'));
+    const auto report = [](const QString& csv) {
+        return exercise::ReadReportCsv(common::EncodeCp1251(csv));
+    };
+    exercise::ClassReport c;
+    c.reports = {report(header + "\r\nІван;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;5,0;0;;100;60;навчання\r\n"
+                                 "Іван;2;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;4,0;0;;100;60;залік\r\n"),
+                 report(oldHeader + "\r\nОля;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;3,0;0;;100;60\r\n")};
+    EXPECT_EQ(c.reports[0].exercises[0].mode, exercise::Mode::Guided);
+    EXPECT_EQ(c.reports[0].exercises[1].mode, exercise::Mode::Test);
+    EXPECT_EQ(c.reports[1].exercises[0].mode, exercise::Mode::Practice);
+    const QString csvHeader = exercise::ClassReportCsv(c).first();
+    for (const char* column : {"1 ПЕРЕВІРКА УАС, навчання", "2 ПЕРЕВІРКА УАС, залік",
+                               "3 ПЕРЕВІРКА УАС, тренування"}) {
+        EXPECT_TRUE(csvHeader.contains(QString::fromUtf8(column))) << column;
+    }
+    EXPECT_TRUE(exercise::ClassReportHtml(c, {}).join(u'\n').contains(
+        QString::fromUtf8("ПЕРЕВІРКА УАС, залік")));
+}
+
 TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
     const QString header = exercise::text(exercise::Text::CsvHeader) + "\r\n";
-    const QString good = "Іван;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;5,0;0;;100;60\r\n";
+    const QString good = "Іван;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;5,0;0;;100;60;тренування\r\n";
     const struct {
         const char* what;
         QString csv;
@@ -155,7 +180,10 @@ TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
         {"empty", "", "перший рядок: «»"},
         {"another CSV", "a;b;c\r\n1;2;3\r\n", "перший рядок: «a;b;c»"},
         {"no exercise", header, "немає жодної вправи"},
-        {"short row", header + "Іван;1;UAS_CHECK\r\n", "рядок 2: 3 полів замість 12"},
+        {"short row", header + "Іван;1;UAS_CHECK\r\n", "рядок 2: 3 полів замість 13"},
+        {"unknown mode", header + QString(good).replace("тренування", "іспит"), "поле «режим»"},
+        {"mode changes", header + QString(good).replace(";100;", ";;").replace("вірно", "невірно") +
+             QString(good).replace("тренування", "залік"), "рядок 3: поле «режим»"},
         {"unknown result", header + QString(good).replace("вірно", "добре"), "поле «результат»"},
         {"bad time", header + QString(good).replace("5,0", "5,05"), "поле «час_с»"},
         {"score over 100", header + QString(good).replace(";100;", ";101;"), "поле «бали»"},

@@ -225,7 +225,7 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     ASSERT_EQ(rows.size(), 6);  // a row per try: 2 + 1 + 2
     EXPECT_TRUE(rows[1].startsWith("Петренко Іван;1;UUV_2_CHECK;ПЕРЕВІРКА УУВ2;;1;невірно;"));
     EXPECT_TRUE(rows[2].startsWith("Петренко Іван;1;UUV_2_CHECK;ПЕРЕВІРКА УУВ2;;2;вірно;"));
-    EXPECT_TRUE(rows[2].endsWith(";1;;70;60")) << rows[2].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(";1;;70;60;тренування")) << rows[2].toStdString();
     EXPECT_TRUE(rows[3].startsWith("Петренко Іван;2;USDK_BO_CHECK;ПЕРЕВІРКА БО;;1;вірно;"));
     EXPECT_TRUE(rows[5].startsWith("Петренко Іван;3;OR_WRITE;ЗАПИС В ОР;12;2;вірно;"));
 }

@@ -174,9 +174,9 @@ TEST_F(TryCsvTest, RowPerTryWithHintsScoresAndDecimalCommas) {
     ASSERT_EQ(csv.size(), 6);
     EXPECT_EQ(csv[0],
               "слухач;номер;вправа;назва;комірка;спроба;результат;час_с;підказки;помилки;"
-              "бали;прохідний_бал");
+              "бали;прохідний_бал;режим");
     // Columns: trainee, number, name, caption, cell, try, result, seconds, hints, mistakes,
-    // score (on an exercise's last row), pass mark.
+    // score (on an exercise's last row), pass mark, mode.
     const QRegularExpression time("^\\d+,\\d$");
     struct Row {
         const char* start;
@@ -185,11 +185,11 @@ TEST_F(TryCsvTest, RowPerTryWithHintsScoresAndDecimalCommas) {
     };
     const Row rows[] = {
         {"\"Петренко; Іван\";1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;невірно;", "1",
-         ";Не натиснуто ЗАП ССП (після НУ).;;70"},
-        {"\"Петренко; Іван\";1;UAS_CHECK;ПЕРЕВІРКА УАС;;2;вірно;", "1", ";;60;70"},
-        {"\"Петренко; Іван\";2;OR_READ;ЗЧИТУВАННЯ ОР;21;;не виконано (здався);", "1", ";0;70"},
-        {"\"Петренко; Іван\";3;RM_1_CHECK;ПЕРЕВІРКА РМ1;;;не завершено;", "0", ";;0;70"},
-        {"\"Петренко; Іван\";4;UAS_CHECK;ПЕРЕВІРКА УАС;;;не розпочато;", "0", ";;0;70"},
+         ";Не натиснуто ЗАП ССП (після НУ).;;70;тренування"},
+        {"\"Петренко; Іван\";1;UAS_CHECK;ПЕРЕВІРКА УАС;;2;вірно;", "1", ";;60;70;тренування"},
+        {"\"Петренко; Іван\";2;OR_READ;ЗЧИТУВАННЯ ОР;21;;не виконано (здався);", "1", ";0;70;тренування"},
+        {"\"Петренко; Іван\";3;RM_1_CHECK;ПЕРЕВІРКА РМ1;;;не завершено;", "0", ";;0;70;тренування"},
+        {"\"Петренко; Іван\";4;UAS_CHECK;ПЕРЕВІРКА УАС;;;не розпочато;", "0", ";;0;70;тренування"},
     };
     for (int i = 0; i < 5; ++i) {
         const QString row = csv[i + 1];

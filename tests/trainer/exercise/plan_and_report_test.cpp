@@ -104,13 +104,13 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
     SCOPED_TRACE(csv.join('\n').toStdString());
     ASSERT_EQ(csv.size(), 5);
     EXPECT_TRUE(csv[1].startsWith(";1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;невірно;"));
-    EXPECT_TRUE(csv[1].endsWith(";0;Не натиснуто ЗАП ССП (після НУ).;;60")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[1].endsWith(";0;Не натиснуто ЗАП ССП (після НУ).;;60;тренування")) << csv[1].toStdString();
     EXPECT_TRUE(csv[3].startsWith(";2;OR_READ;ЗЧИТУВАННЯ ОР;21;;не виконано (здався);"));
     EXPECT_TRUE(csv[3].contains(
         ";0;\"АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть"));  // quoted: holds a ";"
     EXPECT_TRUE(csv[3].contains(" | АДРЕС ОР задає"));
     EXPECT_TRUE(csv[4].startsWith(";3;RM_1_CHECK;ПЕРЕВІРКА РМ1;;;не завершено;"));
-    EXPECT_TRUE(csv[4].endsWith(";0;;0;60"));
+    EXPECT_TRUE(csv[4].endsWith(";0;;0;60;тренування"));
 }
 
 TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
