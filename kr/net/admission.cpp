@@ -1,6 +1,7 @@
 #include "kr/net/admission.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kr {
 namespace {
@@ -152,6 +153,10 @@ std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAd
         return std::nullopt;
     }
     std::lock_guard lock(mutex_);
+    const qint64 second = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    noteArrivalLocked(address, second);
     const int perAddress = limits_.unregisteredPerAddress;
     const int own = countedLocked(channel, &address);
     if (own >= perAddress) {
@@ -166,8 +171,9 @@ std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAd
     const int budget = rm ? limits_.rmPortUnregistered : limits_.sysPortConnections;
     if (countedLocked(channel, nullptr) >= budget) {
         int held = 0;
-        const Entry* victim = biggestHoldersOldestLocked(channel, true, &held);
-        if (!victim || held <= own) victim = biggestHoldersOldestLocked(channel, false, &held);
+        const Entry* victim = biggestHoldersOldestLocked(channel, true, second, &held);
+        if (!victim || held <= own)
+            victim = biggestHoldersOldestLocked(channel, false, second, &held);
         if (!victim || held <= own) {
             SetError(why, rm ? QStringLiteral("%1 connections on the RM port have not "
                                               "registered an RM yet, and no address holds "
@@ -191,17 +197,45 @@ std::optional<Admission::Ticket> Admission::admit(Channel channel, const QHostAd
     return next_++;
 }
 
+// Addresses seen in the last two seconds are kept; a flood from more addresses than
+// kMaxTrackedAddresses at once only forgets the older ones early.
+constexpr qsizetype kMaxTrackedAddresses = 4096;
+
+void Admission::noteArrivalLocked(const QHostAddress& address, qint64 second) {
+    if (arrivals_.size() >= kMaxTrackedAddresses && !arrivals_.contains(address)) {
+        arrivals_.removeIf([second](const auto& item) { return item.value().second < second - 1; });
+        if (arrivals_.size() >= kMaxTrackedAddresses) arrivals_.clear();
+    }
+    Arrivals& a = arrivals_[address];
+    if (a.second != second) {
+        a.before = a.second == second - 1 ? a.now : 0;
+        a.now = 0;
+        a.second = second;
+    }
+    ++a.now;
+}
+
+int Admission::recentArrivalsLocked(const QHostAddress& address, qint64 second) const {
+    const auto it = arrivals_.constFind(address);
+    if (it == arrivals_.cend()) return 0;
+    if (it->second == second) return it->now + it->before;
+    return it->second == second - 1 ? it->now : 0;
+}
+
 const Admission::Entry* Admission::biggestHoldersOldestLocked(Channel channel, bool idleOnly,
-                                                              int* held) const {
+                                                              qint64 second, int* held) const {
     const Entry* best = nullptr;
-    int bestCount = 0;
+    int bestCount = 0, bestArrivals = 0;
     // open_ is in the order of admission: the first entry of an address is its oldest.
     for (const Entry& entry : open_) {
         if (entry.channel != channel || entry.registered || (idleOnly && entry.requested)) continue;
         if (best && best->peer == entry.peer) continue;
         const int count = countedLocked(channel, &entry.peer);
-        if (count > bestCount) {
+        if (count < bestCount) continue;
+        const int arrivals = recentArrivalsLocked(entry.peer, second);
+        if (count > bestCount || arrivals > bestArrivals) {
             bestCount = count;
+            bestArrivals = arrivals;
             best = &entry;
         }
     }

@@ -8,7 +8,8 @@
 //
 // When a port's budget is full, a newcomer is not simply refused: the address that holds the
 // most places there gives up its oldest connection for it, provided it holds more than the
-// newcomer's address already does; a SYS connection waiting for its answer gives up its place
+// newcomer's address already does (of addresses holding as many, the one that came most often
+// in the last second or two gives up first); a SYS connection waiting for its answer gives up its place
 // only when no connection that has sent nothing could. So idle connections from any number of
 // addresses cannot lock out a client from a quiet address, and clients that keep their SYS
 // connections open for good give up places to others who come; the places of a crowd settle to an
@@ -21,6 +22,7 @@
 // RefusalLog belongs to the listener's thread.
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -102,16 +104,30 @@ private:
         bool registered;
         bool requested = false;
     };
+    // Connections an address opened in this second and the one before: of two addresses
+    // holding as many places, the one that keeps reconnecting makes room first, so that a
+    // client from a quiet address keeps its place under a flood from many addresses.
+    struct Arrivals {
+        qint64 second = 0;
+        int now = 0;
+        int before = 0;
+    };
+
     int countedLocked(Channel channel, const QHostAddress* peer) const;
+    void noteArrivalLocked(const QHostAddress& address, qint64 second);
+    int recentArrivalsLocked(const QHostAddress& address, qint64 second) const;
     // The oldest counted connection of the address holding the most places on `channel`
-    // (of two holding as many, the one with the older connection), among those that have
-    // not sent a request if `idleOnly`; nullptr when there is none.
-    const Entry* biggestHoldersOldestLocked(Channel channel, bool idleOnly, int* held) const;
+    // (of two holding as many, the one with more recent arrivals, then the one with the
+    // older connection), among those that have not sent a request if `idleOnly`; nullptr
+    // when there is none.
+    const Entry* biggestHoldersOldestLocked(Channel channel, bool idleOnly, qint64 second,
+                                            int* held) const;
 
     const SessionLimits limits_;
     const AllowList allow_;
     mutable std::mutex mutex_;
     std::vector<Entry> open_;
+    QHash<QHostAddress, Arrivals> arrivals_;
     Ticket next_ = 1;
 };
 

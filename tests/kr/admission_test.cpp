@@ -307,6 +307,30 @@ TEST(AdmissionTest, DecisionsWhenThePortIsFull) {
     }
 }
 
+// A flood from more addresses than the port has places: every flooder holds one place at most,
+// as does a quiet client, and the flood keeps reconnecting. The quiet client's place is never
+// the one given up, however long it takes to answer the hello.
+TEST(AdmissionTest, AQuietClientKeepsItsPlaceUnderAFloodFromManyAddresses) {
+    SessionLimits limits;
+    limits.rmPortUnregistered = 32;
+    Admission admission(limits);
+    QString why;
+    const auto flooder = [](int i) { return QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)); };
+    std::optional<Admission::Ticket> quiet;
+    for (int round = 0; round < 20; ++round) {
+        if (round == 3) {
+            quiet = admission.admit(Channel::Rm, A("127.0.0.1"), &why);
+            ASSERT_TRUE(quiet) << qPrintable(why);
+        }
+        for (int i = 0; i < 59; ++i) {
+            Admission::Ticket evicted = 0;
+            admission.admit(Channel::Rm, flooder(i), &why, &evicted);
+            ASSERT_FALSE(quiet && evicted == *quiet) << "round " << round << ", flooder " << i;
+        }
+    }
+    EXPECT_EQ(admission.counted(Channel::Rm, A("127.0.0.1")), 1);
+}
+
 TEST(AdmissionTest, ShippedLimitsAdmitFiveRmsFromOneAddressBeforeTheyAnswer) {
     Admission admission{SessionLimits{}};
     QString why;
