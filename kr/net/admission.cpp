@@ -51,12 +51,24 @@ QHostAddress Masked(const QHostAddress& address, int prefix) {
     return QHostAddress(bytes);
 }
 
+// The IPv4 address an IPv4-mapped IPv6 address (::ffff:a.b.c.d) stands for. Only that form:
+// Qt also takes the unspecified address "::" for one, which would make "::/96" every IPv4
+// peer.
+std::optional<quint32> MappedIPv4(const QHostAddress& address) {
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) return std::nullopt;
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    for (int i = 0; i < 10; ++i) {
+        if (bytes[i] != 0) return std::nullopt;
+    }
+    if (bytes[10] != 0xFF || bytes[11] != 0xFF) return std::nullopt;
+    return quint32(bytes[12]) << 24 | quint32(bytes[13]) << 16 | quint32(bytes[14]) << 8 |
+           quint32(bytes[15]);
+}
+
 }  // namespace
 
 QHostAddress PlainAddress(const QHostAddress& address) {
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) return QHostAddress(v4);
+    if (const std::optional<quint32> v4 = MappedIPv4(address)) return QHostAddress(*v4);
     if (address.protocol() == QAbstractSocket::IPv6Protocol)
         return QHostAddress(address.toIPv6Address());
     return address;
@@ -100,9 +112,8 @@ std::optional<Network> ParseNetwork(const QString& text, QString* error) {
         return std::nullopt;
     }
     // An IPv4-mapped network is the IPv4 network it maps.
-    bool mapped = false;
-    const quint32 v4Base = address->toIPv4Address(&mapped);
-    if (mapped && prefix >= 96) network = {QHostAddress(v4Base), prefix - 96};
+    const std::optional<quint32> v4Base = MappedIPv4(*address);
+    if (v4Base && prefix >= 96) network = {QHostAddress(*v4Base), prefix - 96};
     return network;
 }
 

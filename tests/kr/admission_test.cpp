@@ -25,6 +25,9 @@ TEST(NetworkTest, ParsesAddressesAndRangesOfBothFamilies) {
         {"::1", "::1/128"},
         {"::/0", "::/0"},
         {"::ffff:10.0.0.0/104", "10.0.0.0/8"},  // an IPv4-mapped range is the IPv4 one
+        {"::ffff:0.0.0.0/96", "0.0.0.0/0"},
+        {"::/96", "::/96"},  // not mapped: no IPv4 peer is in it
+        {"::/127", "::/127"},
     };
     for (const auto& g : good) {
         const auto network = ParseNetwork(QString::fromLatin1(g.text));
@@ -62,6 +65,12 @@ TEST(AllowListTest, CommasAndRepeatedValuesMatchPeersOfEitherForm) {
     EXPECT_TRUE(allow->allows(A("fd00:1:ffff::5")));
     EXPECT_FALSE(allow->allows(A("fd00:2::5")));
     EXPECT_FALSE(allow->allows(A("::ffff:11.0.0.1")));
+    for (const char* range : {"::/96", "::/0", "::/127"}) {
+        const auto v6 = ParseAllowList({QString::fromLatin1(range)});
+        ASSERT_TRUE(v6) << range;
+        EXPECT_FALSE(v6->allows(A("10.1.2.3"))) << range;
+        EXPECT_FALSE(v6->allows(A("::ffff:10.1.2.3"))) << range;
+    }
 
     const auto everyone = ParseAllowList({});
     ASSERT_TRUE(everyone);
