@@ -1,5 +1,6 @@
 #include "kr/net/admission.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 
@@ -28,9 +29,17 @@ std::optional<QHostAddress> ParseIPv4(const QString& text) {
     return QHostAddress(value);
 }
 
+// Hex digits, colons and dots, then optionally '%' and an interface name or number: Qt's own
+// parser also takes a scope of any text and stops at a NUL.
+bool IPv6Form(const QString& text, bool scopeAllowed) {
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9A-Fa-f:.]+(%[A-Za-z0-9_.-]{1,15})?$"));
+    return form.match(text).hasMatch() && (scopeAllowed || !text.contains(u'%'));
+}
+
 std::optional<QHostAddress> ParseAddress(const QString& text, bool scopeAllowed) {
     if (!text.contains(u':')) return ParseIPv4(text);
-    if (!scopeAllowed && text.contains(u'%')) return std::nullopt;
+    if (!IPv6Form(text, scopeAllowed)) return std::nullopt;
     QHostAddress address;
     if (!address.setAddress(text) || address.protocol() != QAbstractSocket::IPv6Protocol)
         return std::nullopt;

@@ -89,7 +89,10 @@ TEST(ListenAddressTest, TakesNumericAddressesOnly) {
     EXPECT_EQ(ParseListenAddress(QStringLiteral("127.0.0.1")), A("127.0.0.1"));
     EXPECT_EQ(ParseListenAddress(QStringLiteral("[::1]")), A("::1"));
     EXPECT_EQ(ParseListenAddress(QStringLiteral("0.0.0.0")), A("0.0.0.0"));
-    for (const char* bad : {"", "localhost", "127.1", "[::1", "10.0.0.0/8", "1.2.3.4:80"}) {
+    EXPECT_TRUE(ParseListenAddress(QStringLiteral("fe80::1%eth0")));
+    EXPECT_FALSE(ParseListenAddress(QString::fromUtf8("::1\0garbage", 10)));
+    for (const char* bad : {"", "localhost", "127.1", "[::1", "10.0.0.0/8", "1.2.3.4:80",
+                            "fe80::1%/60", "fe80::1%", "fe80::1%eth 0", "::1 "}) {
         QString error;
         EXPECT_FALSE(ParseListenAddress(QString::fromLatin1(bad), &error)) << bad;
         EXPECT_FALSE(error.isEmpty()) << bad;
