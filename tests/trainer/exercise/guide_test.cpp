@@ -99,6 +99,39 @@ TEST_F(GuideTest, AWrongActionIsNamedAndTheMarksLeadBack) {
     EXPECT_TRUE(w.console.state.SwitchRegister[3] == "0");
 }
 
+// Every check, every switch not marked at the code word, raised before or after the first
+// marked one: a raise that is named wrong is led back by the marks, so that following them
+// from there still ends right.
+TEST_F(GuideTest, AnySwitchRaisedWronglyAtTheCodeWordIsLedBack) {
+    for (const Exercise& e : Exercises()) {
+        if (e.kind != Kind::Check) continue;
+        for (int bit = 0; bit < kBitSwitches; ++bit)
+        for (const bool afterOne : {false, true}) {
+            SCOPED_TRACE(e.name.toStdString() + ", switch " + std::to_string(bit) +
+                         (afterOne ? " after one marked" : ""));
+            const Task task = taskFor(e);
+            WatchedConsole w({task});
+            ShelfOnClick(w.console, Shelf::p);
+            press(w.console, Key::nu);
+            if (afterOne) {
+                const GuideStep code = NextStep(task, w.console.state, w.session.currentResult().actions);
+                if (code.controls.isEmpty() || !code.controls.first().startsWith(u'b')) continue;
+                actOn(w.console, code.controls.first());
+            }
+            const GuideStep before = NextStep(task, w.console.state, w.session.currentResult().actions);
+            if (before.controls.contains(QString::fromStdString(BitSwitchName(bit)))) continue;
+            BitSwitchClick(w.console, bit);
+            const GuideStep after = NextStep(task, w.console.state, w.session.currentResult().actions);
+            if (exercise::WrongActionText(before, w.session.currentResult().actions.last(), after)
+                    .isEmpty())
+                continue;
+            follow(w, task);
+            ASSERT_TRUE(w.session.finished());
+            EXPECT_EQ(w.session.results().first().outcome, exercise::Outcome::Right);
+        }
+    }
+}
+
 TEST_F(GuideTest, ModesFromThePlanAndWhatEachAllows) {
     writeFile("bin/modes.txt", "UAS_CHECK guided\nOR_WRITE 12 test\nUUV_1_CHECK\n");
     const QList<Task> plan = exercise::LoadPlan("modes.txt", exercise::Mode::Test);
