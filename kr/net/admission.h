@@ -9,8 +9,8 @@
 // When a port's budget is full, a newcomer is not simply refused: the address that holds the
 // most places there gives up its oldest connection for it, provided it holds more than the
 // newcomer's address already does (of addresses holding as many, the one that came most often
-// in the last second or two gives up first); a SYS connection waiting for its answer gives up its place
-// only when no connection that has sent nothing could. So idle connections from any number of
+// in the last second or two gives up first); a SYS connection waiting for its answer gives up its
+// place only when no connection that has sent nothing could. So idle connections from any number of
 // addresses cannot lock out a client from a quiet address, and clients that keep their SYS
 // connections open for good give up places to others who come; the places of a crowd settle to an
 // even share per address. A newcomer whose own address holds the most is refused. The per-address

@@ -327,7 +327,9 @@ TEST(AdmissionTest, AQuietClientKeepsItsPlaceUnderAFloodFromManyAddresses) {
     limits.rmPortUnregistered = 32;
     Admission admission(limits);
     QString why;
-    const auto flooder = [](int i) { return QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)); };
+    const auto flooder = [](int i) {
+        return QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1));
+    };
     std::optional<Admission::Ticket> quiet;
     for (int round = 0; round < 20; ++round) {
         if (round == 3) {

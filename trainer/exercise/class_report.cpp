@@ -44,10 +44,9 @@ enum Column {
 };
 static_assert(Score == kCsvScoreColumn && ModeColumn + 1 == kCsvColumns);
 
-const char* const kColumnNames[] = {"слухач",   "номер",   "вправа",    "назва",
-                                    "комірка",  "спроба",  "результат", "час_с",
-                                    "підказки", "помилки", "бали",      "прохідний_бал",
-                                    "режим"};
+const char* const kColumnNames[] = {"слухач", "номер",         "вправа", "назва",    "комірка",
+                                    "спроба", "результат",     "час_с",  "підказки", "помилки",
+                                    "бали",   "прохідний_бал", "режим"};
 
 // Reports written before exercises had modes lack the last column; they were all practice.
 constexpr int kColumnsWithoutMode = ModeColumn;
@@ -159,7 +158,8 @@ Mode modeOf(const QStringList& row, int line) {
 std::optional<Outcome> outcomeOf(const QString& result, bool* wrongTry) {
     *wrongTry = result == text(Text::ResultWrongTry);
     if (*wrongTry) return Outcome::InProgress;
-    for (Outcome o : {Outcome::Right, Outcome::GaveUp, Outcome::InProgress, Outcome::NotReached}) {
+    for (Outcome o : {Outcome::Right, Outcome::GaveUp, Outcome::Failed, Outcome::InProgress,
+                      Outcome::NotReached}) {
         if (result == OutcomeText(o)) return o;
     }
     return std::nullopt;
@@ -260,6 +260,7 @@ const char* outcomeClass(Outcome o) {
         case Outcome::Right:
             return "right";
         case Outcome::GaveUp:
+        case Outcome::Failed:
             return "gaveup";
         case Outcome::InProgress:
             return "unfinished";
@@ -332,10 +333,9 @@ ReadReport ReadReportCsv(const QByteArray& bytes) {
         const QStringList& row = rows[i];
         const int line = int(i + 1);
         if (row.size() != columns) {
-            throw ReportReadError(
-                text(Text::ReasonRow)
-                    .arg(line)
-                    .arg(text(Text::ReasonColumns).arg(row.size()).arg(columns)));
+            throw ReportReadError(text(Text::ReasonRow)
+                                      .arg(line)
+                                      .arg(text(Text::ReasonColumns).arg(row.size()).arg(columns)));
         }
         const Mode mode = modeOf(row, line);
         if (i == 1) {

@@ -10,8 +10,8 @@
 #include <cerrno>
 
 #include "common/files.h"
-#include "trainer/exercise/score.h"
 #include "trainer/exercise/guide.h"
+#include "trainer/exercise/score.h"
 #include "trainer/exercise/texts.h"
 
 namespace trainer::exercise {
@@ -137,12 +137,16 @@ QStringList ReportCsv(const Session& session) {
         };
         for (qsizetype t = 0; t < r.tries.size(); ++t) {
             const Try& attempt = r.tries[t];
-            const bool gaveUp = r.outcome == Outcome::GaveUp && t == r.tries.size() - 1;
+            const bool last = t == r.tries.size() - 1;
+            const bool gaveUp = r.outcome == Outcome::GaveUp && last;
             QStringList mistakes;
             for (const Finding& f : attempt.findings) mistakes.append(f.message());
+            // A test's wrong try ends its exercise, and says so, so that it reads back failed.
             const QString result = gaveUp                       ? OutcomeText(Outcome::GaveUp)
                                    : attempt.findings.isEmpty() ? OutcomeText(Outcome::Right)
-                                                                : text(Text::ResultWrongTry);
+                                   : r.outcome == Outcome::Failed && last
+                                       ? OutcomeText(Outcome::Failed)
+                                       : text(Text::ResultWrongTry);
             row(gaveUp ? QString() : QString::number(t + 1), result,
                 csvSeconds(attempt.ms - r.startMs), hintsBefore(t), mistakes);
         }

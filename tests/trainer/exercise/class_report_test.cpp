@@ -102,7 +102,7 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     ASSERT_EQ(csv.size(), 5);  // header, three trainees, the pass rates
     EXPECT_TRUE(
         csv[0].startsWith("слухач;початок;файл;1 ПЕРЕВІРКА УАС, тренування: результат;"
-                       "1 ПЕРЕВІРКА УАС, тренування: бали;"));
+                          "1 ПЕРЕВІРКА УАС, тренування: бали;"));
     EXPECT_TRUE(csv[0].endsWith(";разом;максимум;відсоток;прохідний_бал;залік"));
     EXPECT_TRUE(csv[1].startsWith("Андрієнко Петро;2026-12-08 10:15:00;"));
     EXPECT_TRUE(csv[1].contains(";вірно;90;1;1;"));
@@ -115,6 +115,28 @@ TEST_F(ClassReportTest, ThreeTraineesOneBrokenFileAPageAndACsv) {
     // Run again, the page is replaced, and its own CSV is not taken for a report.
     EXPECT_EQ(exercise::WriteClassReport("class").reports.size(), 3);
     EXPECT_EQ(exercise::ReadClassReports("class").unreadable.size(), 1);
+}
+
+// A test's wrong try ends the exercise failed: the report says so on that row, and the class
+// report reads it back failed (not unfinished) in the test's own column.
+TEST_F(ClassReportTest, AFailedTestReadsBackFailed) {
+    WatchedConsole w({{&uas, 0, exercise::Mode::Test}, {&uas, 0, exercise::Mode::Practice}});
+    w.drive(without(rightRoad({&uas}), "ssp"));
+    ASSERT_EQ(w.session.results().first().outcome, Outcome::Failed);
+    save("class/exercise_report_2026-12-09_09-00-00_Лис_Іра.csv", w, "Лис Іра");
+    const QStringList csv = common::SplitLines(common::DecodeCp1251(
+        readFile("bin/class/exercise_report_2026-12-09_09-00-00_Лис_Іра.csv")));
+    EXPECT_TRUE(csv[1].contains(";1;невірно (залік);")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[1].endsWith(";0;60;залік")) << csv[1].toStdString();
+
+    const exercise::ClassReport report = exercise::WriteClassReport("class");
+    ASSERT_EQ(report.reports.size(), 1)
+        << (report.unreadable.isEmpty() ? QString() : report.unreadable[0].reason).toStdString();
+    EXPECT_EQ(report.reports[0].exercises[0].outcome, Outcome::Failed);
+    EXPECT_EQ(report.reports[0].exercises[0].mode, exercise::Mode::Test);
+    const QString page = common::DecodeCp1251(readFile("bin/class/class_report.html"));
+    EXPECT_TRUE(page.contains("<td class=\"gaveup\"><span class=\"result\">невірно (залік)"));
+    EXPECT_TRUE(page.contains("ПЕРЕВІРКА УАС, залік"));
 }
 
 TEST_F(ClassReportTest, AnEmptyOrMissingFolder) {
@@ -154,15 +176,16 @@ TEST(ReportReadTest, ModesMakeColumnsOfTheirOwnAndOldReportsArePractice) {
         return exercise::ReadReportCsv(common::EncodeCp1251(csv));
     };
     exercise::ClassReport c;
-    c.reports = {report(header + "\r\nІван;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;5,0;0;;100;60;навчання\r\n"
-                                 "Іван;2;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;4,0;0;;100;60;залік\r\n"),
-                 report(oldHeader + "\r\nОля;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;3,0;0;;100;60\r\n")};
+    c.reports = {
+        report(header + "\r\nІван;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;5,0;0;;100;60;навчання\r\n"
+                        "Іван;2;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;4,0;0;;100;60;залік\r\n"),
+        report(oldHeader + "\r\nОля;1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;вірно;3,0;0;;100;60\r\n")};
     EXPECT_EQ(c.reports[0].exercises[0].mode, exercise::Mode::Guided);
     EXPECT_EQ(c.reports[0].exercises[1].mode, exercise::Mode::Test);
     EXPECT_EQ(c.reports[1].exercises[0].mode, exercise::Mode::Practice);
     const QString csvHeader = exercise::ClassReportCsv(c).first();
-    for (const char* column : {"1 ПЕРЕВІРКА УАС, навчання", "2 ПЕРЕВІРКА УАС, залік",
-                               "3 ПЕРЕВІРКА УАС, тренування"}) {
+    for (const char* column :
+         {"1 ПЕРЕВІРКА УАС, навчання", "2 ПЕРЕВІРКА УАС, залік", "3 ПЕРЕВІРКА УАС, тренування"}) {
         EXPECT_TRUE(csvHeader.contains(QString::fromUtf8(column))) << column;
     }
     EXPECT_TRUE(exercise::ClassReportHtml(c, {}).join(u'\n').contains(
@@ -182,8 +205,10 @@ TEST(ReportReadTest, BrokenReportsAreRefusedWithTheirReason) {
         {"no exercise", header, "немає жодної вправи"},
         {"short row", header + "Іван;1;UAS_CHECK\r\n", "рядок 2: 3 полів замість 13"},
         {"unknown mode", header + QString(good).replace("тренування", "іспит"), "поле «режим»"},
-        {"mode changes", header + QString(good).replace(";100;", ";;").replace("вірно", "невірно") +
-             QString(good).replace("тренування", "залік"), "рядок 3: поле «режим»"},
+        {"mode changes",
+         header + QString(good).replace(";100;", ";;").replace("вірно", "невірно") +
+             QString(good).replace("тренування", "залік"),
+         "рядок 3: поле «режим»"},
         {"unknown result", header + QString(good).replace("вірно", "добре"), "поле «результат»"},
         {"bad time", header + QString(good).replace("5,0", "5,05"), "поле «час_с»"},
         {"score over 100", header + QString(good).replace(";100;", ";101;"), "поле «бали»"},

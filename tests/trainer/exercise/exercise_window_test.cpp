@@ -10,10 +10,10 @@
 
 #include "common/cp1251.h"
 #include "tests/trainer/trainer_fixture.h"
-#include "trainer/start_up.h"
-#include "trainer/windows/trainer_windows.h"
-#include "trainer/windows/main_form.h"
 #include "trainer/exercise/exercise_form.h"
+#include "trainer/start_up.h"
+#include "trainer/windows/main_form.h"
+#include "trainer/windows/trainer_windows.h"
 
 namespace trainer::test {
 namespace {
@@ -104,8 +104,9 @@ TEST_F(ExerciseWindowTest, AReportThatCannotBeWrittenShowsTheWholeReason) {
     EXPECT_TRUE(whole.startsWith("Звіт не записано: Cannot open file")) << whole.toStdString();
     EXPECT_TRUE(whole.contains("fdinfo/exercise_report_")) << whole.toStdString();
     EXPECT_EQ(QString(hint->text()).remove(QChar(0x200B)), whole);
-    const QRect laidOut = QFontMetrics(hint->font()).boundingRect(
-        QRect(0, 0, hint->contentsRect().width(), 10000), Qt::TextWordWrap, hint->text());
+    const QRect laidOut = QFontMetrics(hint->font())
+                              .boundingRect(QRect(0, 0, hint->contentsRect().width(), 10000),
+                                            Qt::TextWordWrap, hint->text());
     EXPECT_LE(laidOut.width(), hint->contentsRect().width()) << "a line is cut off at the right";
     EXPECT_LE(laidOut.height(), hint->height()) << "lines are cut off at the bottom";
 }
@@ -121,7 +122,10 @@ TEST(ExercisePlacement, NeitherWindowCoversTheOtherOnCommonScreens) {
         for (const QPoint at : {centre, area.topLeft(),
                                 area.bottomRight() - QPoint(console.width(), console.height())}) {
             SCOPED_TRACE(QStringLiteral("%1x%2 at %3,%4")
-                             .arg(screen.width()).arg(screen.height()).arg(at.x()).arg(at.y())
+                             .arg(screen.width())
+                             .arg(screen.height())
+                             .arg(at.x())
+                             .arg(at.y())
                              .toStdString());
             const exercise::Placement p = exercise::PlaceBeside({at, console}, window, area);
             const QRect c(p.console, console), w(p.window, window);
@@ -209,7 +213,8 @@ TEST_F(ExerciseWindowTest, ThreeChecksClickedOnTheConsoleAndReported) {
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(reports[1].endsWith(".txt") && reports[0].endsWith(".csv"));
     EXPECT_EQ(text.count("Результат: вірно"), 3);
-    EXPECT_TRUE(text.contains("«ПЕРЕВІРКА УУВ2»\r\nРежим: тренування\r\nРезультат: вірно\r\nЧас: "));
+    EXPECT_TRUE(
+        text.contains("«ПЕРЕВІРКА УУВ2»\r\nРежим: тренування\r\nРезультат: вірно\r\nЧас: "));
     EXPECT_TRUE(text.contains("Спроб: 2\r\nПомилки:\r\n  спроба 1:\r\n    - Не натиснуто ЗАП ССП"));
     EXPECT_TRUE(text.contains("«ПЕРЕВІРКА БО»\r\nРежим: тренування\r\nРезультат: вірно\r\nЧас: "));
     EXPECT_TRUE(text.contains("Комірка ОР: 12\r\nРежим: тренування\r\nРезультат: вірно"));

@@ -48,7 +48,8 @@ protected:
     // Clicks what is marked until the exercise ends; the steps taken.
     static int follow(WatchedConsole& w, const Task& task) {
         for (int steps = 1; steps <= 40; ++steps) {
-            const GuideStep step = NextStep(task, w.console.state, w.session.currentResult().actions);
+            const GuideStep step =
+                NextStep(task, w.console.state, w.session.currentResult().actions);
             if (step.controls.isEmpty()) {
                 ADD_FAILURE() << "nothing marked: " << step.line.toStdString();
                 return steps;
@@ -88,12 +89,12 @@ TEST_F(GuideTest, AWrongActionIsNamedAndTheMarksLeadBack) {
     EXPECT_TRUE(named.startsWith("Не той крок: перемикач 3 піднято.")) << named.toStdString();
     EXPECT_EQ(after.controls, QStringList{"nu"});  // НУ first; the code word's marks come next
     actOn(w.console, "nu");
-    EXPECT_TRUE(NextStep(task, w.console.state, w.session.currentResult().actions)
-                    .controls.contains("b3"));
+    EXPECT_TRUE(
+        NextStep(task, w.console.state, w.session.currentResult().actions).controls.contains("b3"));
     // An action the step marked is never named.
     const GuideStep next = NextStep(task, w.console.state, w.session.currentResult().actions);
-    EXPECT_TRUE(exercise::WrongActionText(after, w.session.currentResult().actions.last(), next)
-                    .isEmpty());
+    EXPECT_TRUE(
+        exercise::WrongActionText(after, w.session.currentResult().actions.last(), next).isEmpty());
     follow(w, task);
     EXPECT_EQ(w.session.results().first().outcome, exercise::Outcome::Right);
     EXPECT_TRUE(w.console.state.SwitchRegister[3] == "0");
@@ -106,29 +107,34 @@ TEST_F(GuideTest, AnySwitchRaisedWronglyAtTheCodeWordIsLedBack) {
     for (const Exercise& e : Exercises()) {
         if (e.kind != Kind::Check) continue;
         for (int bit = 0; bit < kBitSwitches; ++bit)
-        for (const bool afterOne : {false, true}) {
-            SCOPED_TRACE(e.name.toStdString() + ", switch " + std::to_string(bit) +
-                         (afterOne ? " after one marked" : ""));
-            const Task task = taskFor(e);
-            WatchedConsole w({task});
-            ShelfOnClick(w.console, Shelf::p);
-            press(w.console, Key::nu);
-            if (afterOne) {
-                const GuideStep code = NextStep(task, w.console.state, w.session.currentResult().actions);
-                if (code.controls.isEmpty() || !code.controls.first().startsWith(u'b')) continue;
-                actOn(w.console, code.controls.first());
+            for (const bool afterOne : {false, true}) {
+                SCOPED_TRACE(e.name.toStdString() + ", switch " + std::to_string(bit) +
+                             (afterOne ? " after one marked" : ""));
+                const Task task = taskFor(e);
+                WatchedConsole w({task});
+                ShelfOnClick(w.console, Shelf::p);
+                press(w.console, Key::nu);
+                if (afterOne) {
+                    const GuideStep code =
+                        NextStep(task, w.console.state, w.session.currentResult().actions);
+                    if (code.controls.isEmpty() || !code.controls.first().startsWith(u'b'))
+                        continue;
+                    actOn(w.console, code.controls.first());
+                }
+                const GuideStep before =
+                    NextStep(task, w.console.state, w.session.currentResult().actions);
+                if (before.controls.contains(QString::fromStdString(BitSwitchName(bit)))) continue;
+                BitSwitchClick(w.console, bit);
+                const GuideStep after =
+                    NextStep(task, w.console.state, w.session.currentResult().actions);
+                if (exercise::WrongActionText(before, w.session.currentResult().actions.last(),
+                                              after)
+                        .isEmpty())
+                    continue;
+                follow(w, task);
+                ASSERT_TRUE(w.session.finished());
+                EXPECT_EQ(w.session.results().first().outcome, exercise::Outcome::Right);
             }
-            const GuideStep before = NextStep(task, w.console.state, w.session.currentResult().actions);
-            if (before.controls.contains(QString::fromStdString(BitSwitchName(bit)))) continue;
-            BitSwitchClick(w.console, bit);
-            const GuideStep after = NextStep(task, w.console.state, w.session.currentResult().actions);
-            if (exercise::WrongActionText(before, w.session.currentResult().actions.last(), after)
-                    .isEmpty())
-                continue;
-            follow(w, task);
-            ASSERT_TRUE(w.session.finished());
-            EXPECT_EQ(w.session.results().first().outcome, exercise::Outcome::Right);
-        }
     }
 }
 

@@ -83,7 +83,8 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
     const QString text = exercise::ReportText(w.session).join('\n');
     SCOPED_TRACE(text.toStdString());
     EXPECT_TRUE(text.startsWith("ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1\nПочаток: 2026-12-08 09:30:00"));
-    EXPECT_TRUE(text.contains("Вправа 1: UAS_CHECK — «ПЕРЕВІРКА УАС»\nРежим: тренування\nРезультат: вірно\nЧас: "));
+    EXPECT_TRUE(text.contains(
+        "Вправа 1: UAS_CHECK — «ПЕРЕВІРКА УАС»\nРежим: тренування\nРезультат: вірно\nЧас: "));
     EXPECT_TRUE(text.contains(
         "Спроб: 2\nПомилки:\n  спроба 1:\n    - Не натиснуто ЗАП ССП (після НУ).\nДії:\n"));
     EXPECT_TRUE(text.contains("  полицю П увімкнено\n"));
@@ -97,14 +98,16 @@ TEST_F(ReportTest, TextAndCsvTellResultsTimesTriesAndMistakes) {
                       "    - АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть його.\n"
                       "    - АДРЕС ОР задає комірку 00, а треба 21.\nДії:\n  (немає)\n"));
     // The exercise the run ended in.
-    EXPECT_TRUE(text.contains("Вправа 3: RM_1_CHECK — «ПЕРЕВІРКА РМ1»\nРежим: тренування\nРезультат: не завершено\n"));
+    EXPECT_TRUE(text.contains(
+        "Вправа 3: RM_1_CHECK — «ПЕРЕВІРКА РМ1»\nРежим: тренування\nРезультат: не завершено\n"));
 
     // The CSV has a row per try (its columns are tested with the scores).
     const QStringList csv = exercise::ReportCsv(w.session);
     SCOPED_TRACE(csv.join('\n').toStdString());
     ASSERT_EQ(csv.size(), 5);
     EXPECT_TRUE(csv[1].startsWith(";1;UAS_CHECK;ПЕРЕВІРКА УАС;;1;невірно;"));
-    EXPECT_TRUE(csv[1].endsWith(";0;Не натиснуто ЗАП ССП (після НУ).;;60;тренування")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[1].endsWith(";0;Не натиснуто ЗАП ССП (після НУ).;;60;тренування"))
+        << csv[1].toStdString();
     EXPECT_TRUE(csv[3].startsWith(";2;OR_READ;ЗЧИТУВАННЯ ОР;21;;не виконано (здався);"));
     EXPECT_TRUE(csv[3].contains(
         ";0;\"АВТОМ увімкнено: з ним ЗАП ОР нічого не робить; вимкніть"));  // quoted: holds a ";"
@@ -134,7 +137,8 @@ TEST_F(ReportTest, WrittenWholeWithDateAndTimeInItsName) {
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(common::DecodeCp1251(bytes).section("\r\n", 0, 0),
               "ЗВІТ ПРО ВПРАВИ НА ТРЕНАЖЕРІ КР-1");
-    EXPECT_TRUE(common::DecodeCp1251(readFile("bin/report.csv")).startsWith("слухач;номер;вправа;"));
+    EXPECT_TRUE(
+        common::DecodeCp1251(readFile("bin/report.csv")).startsWith("слухач;номер;вправа;"));
     EXPECT_EQ(QDir(path("bin")).entryList({"report*"}, QDir::Files).size(), 2) << "no leftovers";
 }
 
