@@ -10,40 +10,40 @@ namespace {
 struct Way {
     Text finding;
     const char* control;  // "" when the step's controls depend on the console
-    const char* line;
+    Text line;
 };
 
 // The step that mends each finding: the control to use and why.
 // clang-format off
 constexpr Way kWays[] = {
-    {Text::PowerOff,      "p_tumb_on",  "Увімкніть полицю П: без живлення пульт не працює."},
-    {Text::RunInProgress, "stop",       "Натисніть ОСТ: прогін ще йде, і поки він іде, ПУСК не діє."},
-    {Text::PouOff,        "poy",        "Поставте ПОУ вгору: інакше ПУСК не запускає перевірку."},
-    {Text::LatchOn,       "",           "Вимкніть позначений перемикач: з ним жодна перевірка не запускається."},
-    {Text::AddressUp,     "",           "Опустіть позначені перемикачі АДРЕС ОР: перевірки йдуть з адресою 00."},
-    {Text::NoNu,          "nu",         "Натисніть НУ: скидає регістри перед набором коду."},
-    {Text::NuUsedUp,      "nu",         "Натисніть НУ: попередній ПУСК її використав, дорогу починають знову."},
-    {Text::TrAfterNu,     "nu",         "Натисніть НУ: ТР після НУ заважає перевірці."},
-    {Text::CodeWordRaise, "",           "Наберіть код: змініть позначені перемикачі (підняти або опустити)."},
-    {Text::CodeWordLower, "",           "Наберіть код: змініть позначені перемикачі (підняти або опустити)."},
-    {Text::Variant,       "",           "Задайте варіант тесту перемикачами 6 і 7: тест приймає варіант 1 або 2."},
-    {Text::FaultSwitch,   "",           "Опустіть позначений перемикач: з ним прогін іде як при несправності."},
-    {Text::NoZapSsp,      "zap_ssp",    "Натисніть ЗАП ССП: набраний код переходить у ВР."},
-    {Text::SspBeforeNu,   "zap_ssp",    "Натисніть ЗАП ССП ще раз: НУ скинула попередній."},
-    {Text::ZapOrAfterNu,  "nu",         "Натисніть НУ: з ЗАП ОР ця перевірка не запускається."},
-    {Text::NoZapOr,       "zap_or",     "Натисніть ЗАП ОР: код тесту записується в комірку ОР 00."},
-    {Text::ZapOrBeforeNu, "zap_or",     "Натисніть ЗАП ОР ще раз: НУ скинула попередній."},
-    {Text::CodeNotStored, "zap_or",     "Натисніть ЗАП ОР: код тесту має лежати в комірці ОР 00."},
-    {Text::SelectorNotVr, "vr_tumbler_area", "Поставте перемикач індикації на ВР: тест показує результат на ВР."},
-    {Text::SelectorNotOr, "or_tumbler_area", "Поставте перемикач індикації на ОР: результат читається на ОР."},
-    {Text::AutomOff,      "autom",      "Увімкніть АВТОМ: тоді ПУСК запускає весь прогін, а не один крок."},
-    {Text::AutomOnForOr,  "autom",      "Вимкніть АВТОМ: з ним ЗАП ОР нічого не робить."},
-    {Text::SelectorForWrite, "vr_tumbler_area", "Поставте перемикач індикації на ВР: ЗАП ОР тоді записує перемикачі."},
-    {Text::SelectorForRead, "or_tumbler_area", "Поставте перемикач індикації на ОР: ЗАП ОР тоді виводить слово на лампи."},
-    {Text::WrongCell,     "",           "Задайте комірку перемикачами АДРЕС ОР: позначені треба перемкнути."},
-    {Text::CellEmpty,     "",           "У цю комірку ще нічого не записано: спершу виконайте запис в ОР."},
-    {Text::OtherCheck,    "nu",         "Натисніть НУ і наберіть код цієї перевірки: зараз набрано код іншої."},
-    {Text::NotRecognised, "nu",         "Натисніть НУ і пройдіть дорогу знову."},
+    {Text::PowerOff,        "p_tumb_on",   Text::GuidePowerOff},
+    {Text::RunInProgress,   "stop",        Text::GuideRunInProgress},
+    {Text::PouOff,          "poy",         Text::GuidePouOff},
+    {Text::LatchOn,         "",            Text::GuideLatchOn},
+    {Text::AddressUp,       "",            Text::GuideAddressUp},
+    {Text::NoNu,            "nu",          Text::GuideNoNu},
+    {Text::NuUsedUp,        "nu",          Text::GuideNuUsedUp},
+    {Text::TrAfterNu,       "nu",          Text::GuideTrAfterNu},
+    {Text::CodeWordRaise,   "",            Text::GuideCodeWordRaise},
+    {Text::CodeWordLower,   "",            Text::GuideCodeWordLower},
+    {Text::Variant,         "",            Text::GuideVariant},
+    {Text::FaultSwitch,     "",            Text::GuideFaultSwitch},
+    {Text::NoZapSsp,        "zap_ssp",     Text::GuideNoZapSsp},
+    {Text::SspBeforeNu,     "zap_ssp",     Text::GuideSspBeforeNu},
+    {Text::ZapOrAfterNu,    "nu",          Text::GuideZapOrAfterNu},
+    {Text::NoZapOr,         "zap_or",      Text::GuideNoZapOr},
+    {Text::ZapOrBeforeNu,   "zap_or",      Text::GuideZapOrBeforeNu},
+    {Text::CodeNotStored,   "zap_or",      Text::GuideCodeNotStored},
+    {Text::SelectorNotVr,   "vr_tumbler_area", Text::GuideSelectorNotVr},
+    {Text::SelectorNotOr,   "or_tumbler_area", Text::GuideSelectorNotOr},
+    {Text::AutomOff,        "autom",       Text::GuideAutomOff},
+    {Text::AutomOnForOr,    "autom",       Text::GuideAutomOnForOr},
+    {Text::SelectorForWrite, "vr_tumbler_area", Text::GuideSelectorForWrite},
+    {Text::SelectorForRead, "or_tumbler_area", Text::GuideSelectorForRead},
+    {Text::WrongCell,       "",            Text::GuideWrongCell},
+    {Text::CellEmpty,       "",            Text::GuideCellEmpty},
+    {Text::OtherCheck,      "nu",          Text::GuideOtherCheck},
+    {Text::NotRecognised,   "nu",          Text::GuideNotRecognised},
 };
 // clang-format on
 
@@ -89,11 +89,11 @@ QStringList bitSwitches(const QList<int>& bits) {
 // come first.
 QStringList beforeStoring(const ConsoleState& s, QString& line) {
     if (!OrTransferTakesEffect(s)) {
-        line = text(Text::AutomOnForOr);
+        line = text(Text::GuideAutomOnForOr);
         return {QStringLiteral("autom")};
     }
     if (!StoresSwitchWord(s.SelectorPosition)) {
-        line = QString::fromUtf8(wayFor(Text::SelectorNotVr)->line);
+        line = text(Text::GuideSelectorNotVr);
         return {QStringLiteral("vr_tumbler_area")};
     }
     return {};
@@ -101,7 +101,7 @@ QStringList beforeStoring(const ConsoleState& s, QString& line) {
 
 QStringList controlsFor(const Finding& f, const Task& task, const ConsoleState& s, QString& line) {
     const Way* way = wayFor(f.mistake);
-    line = way ? QString::fromUtf8(way->line) : f.message();
+    line = way ? text(way->line) : f.message();
     switch (f.mistake) {
         case Text::LatchOn:
             return {QString::fromLatin1(latchControl(f.args.value(0)))};
@@ -128,12 +128,12 @@ QStringList controlsFor(const Finding& f, const Task& task, const ConsoleState& 
 struct ModeText {
     Mode mode;
     const char* name;
-    const char* caption;
+    Text caption;
 };
 constexpr ModeText kModes[] = {
-    {Mode::Guided, "guided", "навчання"},
-    {Mode::Practice, "practice", "тренування"},
-    {Mode::Test, "test", "залік"},
+    {Mode::Guided, "guided", Text::ModeGuided},
+    {Mode::Practice, "practice", Text::ModePractice},
+    {Mode::Test, "test", Text::ModeTest},
 };
 
 }  // namespace
@@ -150,7 +150,7 @@ QString ModeName(Mode mode) {
 }
 
 QString ModeCaption(Mode mode) {
-    return QString::fromUtf8(kModes[static_cast<int>(mode)].caption);
+    return text(kModes[static_cast<int>(mode)].caption);
 }
 
 GuideStep NextStep(const Task& task, const ConsoleState& now, const QList<Action>& before) {
@@ -164,8 +164,7 @@ GuideStep NextStep(const Task& task, const ConsoleState& now, const QList<Action
         const bool check = task.exercise->kind == Kind::Check;
         step.ready = true;
         step.controls = {QString::fromLatin1(JudgedKey(task).data())};
-        step.line = check ? QStringLiteral("Натисніть ПУСК: пульт готовий, перевірка запуститься.")
-                          : QStringLiteral("Натисніть ЗАП ОР: пульт готовий до передачі слова.");
+        step.line = text(check ? Text::GuideReadyStart : Text::GuideReadyZapOr);
         return step;
     }
     step.controls = controlsFor(v.findings.first(), task, now, step.line);
@@ -175,7 +174,7 @@ GuideStep NextStep(const Task& task, const ConsoleState& now, const QList<Action
 QString WrongActionText(const GuideStep& before, const Action& action, const GuideStep& after) {
     if (before.controls.contains(QString::fromStdString(action.control))) return {};
     if (after.remaining <= before.remaining) return {};
-    return QStringLiteral("Не той крок: %1. %2").arg(Describe(action), after.line);
+    return text(Text::GuideWrongAction).arg(Describe(action), after.line);
 }
 
 }  // namespace trainer::exercise
