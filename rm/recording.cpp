@@ -76,16 +76,17 @@ bool RecordingReader::damaged(const QString& what) {
 
 std::optional<RecordedEntry> RecordingReader::next() {
     if (!isValid() || !damage_.isEmpty()) return std::nullopt;
-    const QByteArray head = in_.read(kRecordedEntryHeaderBytes);
-    if (head.isEmpty()) return std::nullopt;  // the clean end
-    if (head.size() < kRecordedEntryHeaderBytes) {
+    char head[kRecordedEntryHeaderBytes];
+    const qint64 got = in_.read(head, kRecordedEntryHeaderBytes);
+    if (got == 0) return std::nullopt;  // the clean end
+    if (got < kRecordedEntryHeaderBytes) {
         damaged(QStringLiteral("cut short in an entry's header"));
         return std::nullopt;
     }
     RecordedEntry entry;
-    entry.atMs = Get<quint32>(head.constData());
-    const quint8 kind = Get<quint8>(head.constData() + 4);
-    const quint32 length = Get<quint32>(head.constData() + 5);
+    entry.atMs = Get<quint32>(head);
+    const quint8 kind = Get<quint8>(head + 4);
+    const quint32 length = Get<quint32>(head + 5);
     if (kind < RecordedEntry::kBlock || kind > RecordedEntry::kLost) {
         damaged(QStringLiteral("unknown entry kind %1").arg(kind));
         return std::nullopt;
@@ -101,8 +102,8 @@ std::optional<RecordedEntry> RecordingReader::next() {
         return std::nullopt;
     }
     entry.kind = RecordedEntry::Kind(kind);
-    entry.payload = in_.read(length);
-    if (entry.payload.size() != qsizetype(length)) {
+    entry.payload.resize(length);
+    if (in_.read(entry.payload.data(), length) != qint64(length)) {
         damaged(QStringLiteral("cut short in an entry of %1 bytes").arg(length));
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "rm/scene.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "wire/fields.h"
 #include "wire/protocol.h"
@@ -24,11 +25,20 @@ SceneLine LineFrom(const LineReport& r) {
 
 }  // namespace
 
+// Eight characters at a time: a flag for each one that is '1', gathered into a byte.
 Scene::BitsKey Scene::KeyOf(const kr::Codogram& c) {
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr quint64 kOnes = 0x3131313131313131ULL;  // "11111111"
     quint64 halves[2] = {0, 0};
     for (int w = 0; w < 4; ++w) {
-        quint64& half = halves[w / 2];
-        for (int ch = 0; ch < kr::kWordBits; ++ch) half = half << 1 | quint64(c.isSet(w, ch));
+        for (int part = 0; part < kr::kWordBits; part += 8) {
+            quint64 x;
+            std::memcpy(&x, c.words[w].data() + part, 8);
+            x ^= kOnes;                                  // a '1' becomes a zero byte
+            const quint64 zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 where zero
+            const quint64 flags = ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+            halves[w / 2] = halves[w / 2] << 8 | flags;
+        }
     }
     return {halves[0], halves[1]};
 }
