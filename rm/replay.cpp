@@ -153,12 +153,16 @@ unsigned Replay::apply(const RecordedEntry& entry) {
     return ~0u;
 }
 
+QString Replay::description() const {
+    return tr("%1 (RM %2, recorded %3 UTC)")
+        .arg(QFileInfo(path_).fileName())
+        .arg(header_.rm)
+        .arg(QDateTime::fromMSecsSinceEpoch(header_.startedMsSinceEpoch, Qt::UTC)
+                 .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
 void Replay::updateStatus() {
-    QString status = tr("replay of %1 (RM %2, recorded %3 UTC), %4, %5×: KR was %6")
-                         .arg(QFileInfo(path_).fileName())
-                         .arg(header_.rm)
-                         .arg(QDateTime::fromMSecsSinceEpoch(header_.startedMsSinceEpoch, Qt::UTC)
-                                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+    QString status = tr("replay %1 at %2×: KR %3")
                          .arg(positionMs_ >= durationMs_ ? tr("at the end")
                               : clock_.isPaused()        ? tr("paused")
                                                          : tr("playing"))

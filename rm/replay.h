@@ -53,6 +53,8 @@ public:
     // false and why when it cannot be played at all.
     bool open(const QString& path, QString* error);
     const RecordingHeader& header() const { return header_; }
+    // "drill.krrec (RM 1, recorded 2026-12-09 13:23:46 UTC)".
+    QString description() const;
     // The recording's end: its last entry, or the last one before the damage.
     qint64 durationMs() const { return durationMs_; }
     // Where and why the recording stops early; empty for a whole one.
