@@ -95,6 +95,7 @@ void Replay::seek(qint64 positionMs) {
 
 void Replay::step() {
     const qint64 at = clock_.position(wallMs());
+    if (clock_.isPaused() && at == positionMs_) return;  // nothing moves: nothing to repaint
     if (at >= durationMs_ && !clock_.isPaused()) {
         clock_.seek(durationMs_, wallMs());
         clock_.setPaused(true, wallMs());

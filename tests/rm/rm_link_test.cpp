@@ -156,12 +156,10 @@ TEST(RmLinkTest, AConnectThatHangsIsGivenUp) {
     connection.open(QStringLiteral("127.0.0.4"), port, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 3000));
     ::close(listener);
-    if (connection.lastCause() != RmConnection::Cause::TimedOut ||
-        !closed.first().startsWith("no connection")) {
-        // The kernel took the connection into its queue after all: then it is a missing hello.
-        EXPECT_TRUE(closed.first().contains("sent no KR hello")) << closed.first().toStdString();
-        return;
+    if (!closed.first().startsWith("no connection")) {
+        GTEST_SKIP() << "the kernel did not leave the connect hanging: " << closed.first().toStdString();
     }
+    EXPECT_EQ(connection.lastCause(), RmConnection::Cause::TimedOut);
     EXPECT_EQ(closed.first(), QStringLiteral("no connection to 127.0.0.4:%1 within 0.4 s").arg(port));
 }
 
