@@ -72,7 +72,6 @@ qint64 Replay::nowMs() const {
 
 void Replay::start() {
     setPaused(false);
-    timer_.start();
 }
 
 void Replay::setSpeed(int speed) {
@@ -84,6 +83,7 @@ void Replay::setPaused(bool paused) {
     // Played to the end, "play" starts again from the beginning.
     if (!paused && positionMs_ >= durationMs_) seek(0);
     clock_.setPaused(paused, wallMs());
+    if (!paused) timer_.start();
     updateStatus();
 }
 

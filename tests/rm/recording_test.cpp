@@ -4,10 +4,14 @@
 // a session of rm-scope with a real KR, recorded and replayed, shows the same scene.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QLabel>
+#include <QSlider>
+#include <QToolButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include "kr/model_fixture.h"
@@ -123,7 +127,7 @@ TEST(RecordingTest, EntriesComeBackAsTheyWereWritten) {
 }
 
 TEST(RecordingTest, ADamagedRecordingIsReadUpToTheDamageAndSaysWhere) {
-    const std::vector<RecordedEntry> three = {{10, RecordedEntry::kBlock, "SYNC 1 2 3 4\0"},
+    const std::vector<RecordedEntry> three = {{10, RecordedEntry::kBlock, QByteArray("SYNC 1 2 3 4", 13)},
                                               {20, RecordedEntry::kRegistered, {}},
                                               {30, RecordedEntry::kBlock, QByteArray(124, 'x')}};
     const QByteArray whole = Bytes(three);
@@ -230,6 +234,56 @@ TEST(RecordingTest, AReplayedSceneIsTheSceneTheBlocksBuiltAlsoAfterSeekingBack) 
     damaged.advanceTo(damaged.durationMs());
     const std::vector<RecordedEntry> kept(entries.begin(), entries.begin() + damaged.entries());
     EXPECT_EQ(Summary(cut), Summary(Direct(kept, damaged.durationMs())));
+}
+
+// What a crash would leave: the entries reach the file within a second, the writer still open.
+TEST(RecordingTest, EntriesReachTheFileWhileTheWriterIsOpen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("open.krrec");
+    RecordingWriter writer;
+    ASSERT_TRUE(writer.open(path, 1, nullptr));
+    writer.registered(0);
+    const QByteArray sync("SYNC 1 2 3 4", 13);
+    writer.block(100, sync);
+    const qint64 expected = kRecordingHeaderBytes + 2 * kRecordedEntryHeaderBytes + sync.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path).size() == expected; }, 5000))
+        << QFileInfo(path).size();
+}
+
+// The replay bar drives the replay: the slider seeks, the speed and play buttons set it going.
+TEST(RecordingTest, TheReplayBarSeeksAndSetsTheSpeed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("session.krrec");
+    const std::vector<RecordedEntry> entries = Session();
+    {
+        RecordingWriter writer;
+        ASSERT_TRUE(writer.open(path, 1, nullptr));
+        for (const RecordedEntry& e : entries) writer.append(e);
+    }
+    ScopeWindow window(ScopeOptions{});
+    QString error;
+    ASSERT_TRUE(window.startReplay(path, &error)) << error.toStdString();
+    window.show();
+    auto* slider = window.findChild<QSlider*>(QStringLiteral("replay_slider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->maximum(), 40000);
+    slider->setValue(30000);
+    EXPECT_EQ(window.now(), 30000);
+    EXPECT_EQ(Summary(window.scene()), Summary(Direct(entries, 30000)));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("replay_time"))->text().trimmed(), "0:00:30 / 0:00:40");
+    EXPECT_TRUE(window.windowTitle().startsWith("rm-scope: replay of session.krrec (RM 1, recorded "));
+
+    window.findChild<QAction*>(QStringLiteral("replay_speed_16"))->trigger();
+    auto* play = window.findChild<QToolButton*>(QStringLiteral("replay_play"));
+    EXPECT_EQ(play->text(), "Play");
+    play->click();
+    EXPECT_EQ(play->text(), "Pause");
+    EXPECT_EQ(window.replay()->speed(), 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.now() >= 40000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.replay()->isPaused(); }, 1000));
+    EXPECT_EQ(slider->value(), 40000);
+    EXPECT_EQ(Summary(window.scene()), Summary(Direct(entries, 40000)));
+    EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("status_connection"))->text().startsWith("replay at the end at 16×: KR connected"));
 }
 
 // rm-scope with a real KR (in process, 127.0.0.1), recording: the replay of what it wrote
