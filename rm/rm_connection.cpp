@@ -133,6 +133,13 @@ void RmConnection::fail(const QString& reason, Cause cause) {
 }
 
 void RmConnection::onTimeout() {
+    if (isRegistering()) {
+        return fail(QStringLiteral("KR at %1 did not answer the registration as RM %2 within %3 s")
+                        .arg(peer())
+                        .arg(rm_)
+                        .arg(helloTimeoutMs_ / 1000.0),
+                    Cause::TimedOut);
+    }
     if (!isConnected()) {
         return fail(QStringLiteral("no connection to %1 within %2 s")
                         .arg(peer())
@@ -155,11 +162,11 @@ void RmConnection::onReadyRead() {
         const QByteArray payload = framer_.takePayload();
         if (!helloSeen_) {
             helloSeen_ = true;
-            deadline_.stop();
             const auto answer = HelloAnswer(payload, rm_);
             if (!answer) return fail(NotKrHelloText(peer(), payload), Cause::NotKr);
             sendBytes(*answer);
             helloSent_ = true;
+            deadline_.start(helloTimeoutMs_);  // for KR's answer
             Q_EMIT helloSent();
             continue;
         }
@@ -167,6 +174,7 @@ void RmConnection::onReadyRead() {
             // KR's rejection of a second hello: the number was taken, the close follows.
             if (payload == QByteArray(kr::kRejection, sizeof kr::kRejection)) continue;
             registered_ = true;
+            deadline_.stop();
             Q_EMIT registered();
             if (!isConnected()) return;
         }

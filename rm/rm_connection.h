@@ -3,8 +3,9 @@
 // every block as it comes and sends codograms, "Oh, keep going!" or any bytes. KR answers a
 // hello for a number in use with silence and closes the connection at the next block, so
 // the registration counts only once KR has sent something after the hello (the SYNC line
-// that answers the settings, or a codogram). A connect or a hello that takes longer than
-// 5 s is given up, and a peer whose first bytes are not KR's hello is named as no KR. Lives
+// that answers the settings, or a codogram). A connect, a hello or an answer to the
+// registration that takes longer than 5 s is given up, and a peer whose first bytes are not
+// KR's hello is named as no KR. Lives
 // in the thread that made it; nothing in it waits. rm-scope (through RmLink) and kr-load's
 // well-behaved RMs use it; RmClient (rm_client.h) is the blocking counterpart for rm-sim
 // and the tests.
@@ -48,7 +49,7 @@ int ReconnectPauseMs(int failures, bool refused = false);
 inline constexpr int kMaxReconnectPauseMs = 8000;
 inline constexpr int kRefusedRetryMs = 30000;
 
-// How long a connect, and then KR's hello, may take.
+// How long a connect, then KR's hello, then its answer to the RM hello may take.
 inline constexpr int kConnectTimeoutMs = 5000;
 inline constexpr int kHelloTimeoutMs = 5000;
 
@@ -107,7 +108,7 @@ private:
     void reset();
 
     QTcpSocket socket_;
-    QTimer deadline_;  // the connect, then KR's hello
+    QTimer deadline_;  // the connect, then KR's hello, then its answer to the registration
     int connectTimeoutMs_ = kConnectTimeoutMs;
     int helloTimeoutMs_ = kHelloTimeoutMs;
     Cause cause_ = Cause::Lost;

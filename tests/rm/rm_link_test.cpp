@@ -98,33 +98,37 @@ TEST(RmLinkTest, PeersThatStallOrAreNoKrAreNamedSo) {
     using Cause = RmConnection::Cause;
     struct Case {
         QByteArray script, answer;
+        bool close;  // after the RM hello
         const char* reason;  // after the peer's address
         Cause cause;
     };
     const Case kCases[] = {
-        {"HTTP/1.1 400 Bad Request\r\n\r\n", {}, " began with \"HTTP\"", Cause::NotKr},
-        {QByteArray("\xf0\xff\xff\xff", 4), {}, " began with a block header of 4294967280 bytes",
+        {"HTTP/1.1 400 Bad Request\r\n\r\n", {}, true, " began with \"HTTP\"", Cause::NotKr},
+        {QByteArray("\xf0\xff\xff\xff", 4), {}, true, " began with a block header of 4294967280 bytes",
          Cause::NotKr},
-        {kr::EncodeTextBlock("KR protocol 1.3, hello!\n"), {},
+        {kr::EncodeTextBlock("KR protocol 1.3, hello!\n"), {}, true,
          " greeted with \"KR protocol 1.3, hello!\\n\\x00\"", Cause::NotKr},
-        {"", {}, " accepted the connection but sent no KR hello within 0.3 s", Cause::TimedOut},
+        {"", {}, true, " accepted the connection but sent no KR hello within 0.3 s", Cause::TimedOut},
         // KR's answer to a number in use: silence, then the rejection of the next block.
-        {kHello, kr::EncodeTextBlock(QByteArray(kr::kRejection)), "", Cause::Refused},
-        {kHello, {}, "", Cause::Refused},
+        {kHello, kr::EncodeTextBlock(QByteArray(kr::kRejection)), true, "", Cause::Refused},
+        {kHello, {}, true, "", Cause::Refused},
+        {kHello, {}, false, "", Cause::TimedOut},  // registered, but nothing ever comes
     };
     for (const Case& c : kCases) {
-        ScriptedPeer peer(c.script, c.answer, true);
+        ScriptedPeer peer(c.script, c.answer, c.close);
         RmConnection connection;
         connection.setTimeouts(300, 300);
         QStringList closed;
         QObject::connect(&connection, &RmConnection::closed, [&](const QString& r) { closed << r; });
         connection.open(QStringLiteral("127.0.0.3"), peer.server.serverPort(), 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 3000)) << c.reason;
-        const QString expected = c.cause == Cause::Refused
-                                     ? QStringLiteral("RM 1 is in use at ") + peer.peer()
-                                 : c.cause == Cause::NotKr
-                                     ? QStringLiteral("not a KR server: ") + peer.peer() + QLatin1String(c.reason)
-                                     : peer.peer() + QLatin1String(c.reason);
+        const QString expected =
+            c.cause == Cause::Refused ? QStringLiteral("RM 1 is in use at ") + peer.peer()
+            : c.cause == Cause::NotKr
+                ? QStringLiteral("not a KR server: ") + peer.peer() + QLatin1String(c.reason)
+            : c.close ? peer.peer() + QLatin1String(c.reason)
+                      : QStringLiteral("KR at %1 did not answer the registration as RM 1 within 0.3 s")
+                            .arg(peer.peer());
         EXPECT_TRUE(closed.first().startsWith(expected)) << closed.first().toStdString();
         EXPECT_EQ(connection.lastCause(), c.cause) << c.reason;
         EXPECT_FALSE(connection.isRegistered());
