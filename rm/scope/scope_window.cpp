@@ -227,6 +227,7 @@ bool ScopeWindow::startReplay(const QString& path, QString* error) {
         replay_.reset();
         return false;
     }
+    options_.rm = replay_->header().rm;
     setWindowTitle(tr("rm-scope: replay of %1").arg(replay_->description()));
     connect(replay_.get(), &Replay::sceneChanged, this, &ScopeWindow::onSceneChanged);
     connect(replay_.get(), &Replay::statusChanged, this, [this](const QString& text) {

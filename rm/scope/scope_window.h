@@ -1,9 +1,11 @@
 // rm-scope's main window: one RM's connection to KR, its scene on the scope, the side panel
 // of settings and actions, a tool bar (mouse tool, range) and a status bar (connection, RM
-// number, KR's running time, the connected RMs, the last SYNC line, the last answer). It
-// reconnects by itself after KR goes away, with a pause that grows to a cap, and sends its
-// settings again on every registration. Every operator action is built by KR's command
-// builder (rm/command_builder.h), the one rm-sim uses. Main thread only.
+// number, KR's running time, the connected RMs, the last SYNC line, the last answer). Its
+// link to KR (RmLink) reconnects by itself after KR goes away, with a pause that grows to a
+// cap, and says where it stands; the window sends its settings again on every registration.
+// It may record what KR sends, or show a recording instead of connecting (with the replay
+// bar). Every operator action is built by KR's command builder (rm/command_builder.h), the
+// one rm-sim uses. Main thread only.
 #pragma once
 
 #include <QElapsedTimer>
