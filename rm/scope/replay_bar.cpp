@@ -41,6 +41,7 @@ ReplayBar::ReplayBar(Replay& replay, QWidget* parent)
     });
     time_ = new QLabel(this);
     time_->setObjectName(QStringLiteral("replay_time"));
+    time_->setToolTip(replay_.damage());  // where a damaged recording stops, in full
     addWidget(time_);
     connect(&replay_, &Replay::positionChanged, this, &ReplayBar::showPosition);
     connect(&replay_, &Replay::statusChanged, this, &ReplayBar::showPlaying);
@@ -53,8 +54,9 @@ void ReplayBar::showPosition(qint64 positionMs) {
         const QSignalBlocker quiet(slider_);
         slider_->setValue(int(positionMs));
     }
-    time_->setText(QStringLiteral(" %1 / %2 ").arg(ReplayTimeText(positionMs),
-                                                    ReplayTimeText(replay_.durationMs())));
+    time_->setText(QStringLiteral(" %1 / %2%3 ")
+                       .arg(ReplayTimeText(positionMs), ReplayTimeText(replay_.durationMs()),
+                            replay_.damage().isEmpty() ? QString() : tr(", damaged")));
 }
 
 void ReplayBar::showPlaying() {

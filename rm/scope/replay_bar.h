@@ -1,5 +1,6 @@
 // The replay's controls at the foot of rm-scope's window: play and pause, the speed (1x, 4x,
-// 16x), a time slider over the whole recording and the position as "0:01:05 / 0:10:00".
+// 16x), a time slider over the whole recording and the position as "0:01:05 / 0:10:00"
+// (", damaged" after it when the recording stops early; where, in its tool tip).
 #pragma once
 
 #include <QToolBar>
