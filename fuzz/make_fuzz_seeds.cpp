@@ -2,14 +2,18 @@
 // interpreter fuzzer, scenarios an RM would play (settings, zone drawing, target composing
 // and editing, echo editing, station and map commands, the mode 3/4 answers) mixed with
 // maintenance, sweeps and clock steps; for the session and framer fuzzers, the same as the
-// blocks an RM sends. Usage: make_fuzz_seeds CORPUS_DIR (fuzz/corpus).
+// blocks an RM sends; for the RM scene and recording fuzzers, ticks as KR sends them to an
+// RM, as blocks and as an rm-scope recording. Usage: make_fuzz_seeds CORPUS_DIR (fuzz/corpus).
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 
 #include "fuzz/interpreter_input.h"
 #include "rm/command_builder.h"
+#include "rm/recording.h"
+#include "wire/fields.h"
 #include "wire/protocol.h"
+#include "wire/tick_texts.h"
 
 namespace {
 
@@ -66,6 +70,36 @@ QByteArray block(const char* name, const QStringList& args) {
 
 QByteArray settingsBlock(const QStringList& args) {
     return kr::EncodeCodogramBlock(*kr::SettingsFromArgs(args), kr::kRmDirection);
+}
+
+// What KR sends an RM in a tick of mode 0 with the map and a target, an echo and a zone.
+std::vector<QByteArray> KrTick(int tick) {
+    std::vector<kr::Codogram> codograms = {
+        kr::MakeLineCodogram(10, 300, 45, 200, 1, 2, true, kr::kPolarForm),
+        kr::MakeLineCodogram(-50, 70, 300, 90, 1, 5, false, 1),
+        kr::MakePointCodogram(120, 800, {'C', 'A', 'P', 0, 0}, 1, 45, true, false, kr::kPolarForm),
+        kr::MakePointCodogram(40 + tick, 500, {0x62, 0x0B}, 1, 0, false, false, kr::kPolarForm),
+        kr::MakeMarkerCodogram(kr::kZoneDisplay, 1),
+        kr::MakePointCodogram(130, 300, {}, 1, 0, false, false, kr::kPolarForm),
+        kr::MakePointCodogram(200, 600, {}, 1, 0, false, false, kr::kPolarForm),
+    };
+    kr::SetKind(codograms[5], kr::kZoneStart);
+    kr::SetKind(codograms[6], kr::kZoneEnd);
+    kr::TargetFields target;
+    target.number = 3;
+    target.azimuth = 45;
+    target.distance = 400 + tick;
+    target.speedClass = 3.2;
+    target.kindCode = 4;
+    codograms.push_back(kr::MakeTargetCodogram(target, 1, tick == 0));
+    for (const kr::Codogram& c : kr::MakeTickTexts(1, 3725 + tick, {true, false, true, false, false})) {
+        codograms.push_back(c);
+    }
+    codograms.push_back(kr::MakeMarkerCodogram(kr::kEndOfCycle, 1));
+    std::vector<QByteArray> payloads;
+    for (const kr::Codogram& c : codograms) payloads.push_back(kr::EncodeCodogramPayload(c));
+    if (tick % 5 == 0) payloads.push_back(QByteArray("SYNC 10 100 190 280", 20));
+    return payloads;
 }
 
 bool WriteAll(const QDir& dir, const QList<std::pair<const char*, QByteArray>>& seeds) {
@@ -157,7 +191,25 @@ int main(int argc, char** argv) {
         {"oversized", QByteArray(1, 3) + hello1 + QByteArray("\x01\x10\x00\x00", 4)},
     };
 
+    QByteArray ticks;
+    QByteArray recording = rm::EncodeRecordingHeader({rm::kRecordingVersion, 1, 0}) +
+                           rm::EncodeRecordedEntry({0, rm::RecordedEntry::kRegistered, {}});
+    for (int tick = 0; tick < 6; ++tick) {
+        for (const QByteArray& payload : KrTick(tick)) {
+            ticks += kr::EncodeBlock(payload);
+            recording += rm::EncodeRecordedEntry({100 * tick, rm::RecordedEntry::kBlock, payload});
+        }
+    }
+    recording += rm::EncodeRecordedEntry({650, rm::RecordedEntry::kLost, "KR closed the connection"});
+    const QList<std::pair<const char*, QByteArray>> sceneSeeds = {{"kr_ticks", ticks}};
+    const QList<std::pair<const char*, QByteArray>> recordingSeeds = {
+        {"kr_ticks", recording},
+        {"kr_ticks_cut", recording.chopped(30)},
+    };
+
     const bool ok = WriteAll(corpus.filePath("codogram_interpreter"), seeds) &&
+                    WriteAll(corpus.filePath("rm_scene"), sceneSeeds) &&
+                    WriteAll(corpus.filePath("recording"), recordingSeeds) &&
                     WriteAll(corpus.filePath("rm_session"), sessionSeeds) &&
                     WriteAll(corpus.filePath("block_framer"), framerSeeds);
     return ok ? 0 : 1;

@@ -30,11 +30,9 @@ bool Connect(QTcpSocket& socket, const QString& host, quint16 port, int timeoutM
     }
     if (socket.state() == QAbstractSocket::ConnectedState) return true;
     if (error) {
-        *error =
-            QStringLiteral("cannot connect to %1:%2: %3")
-                .arg(host)
-                .arg(port)
-                .arg(deadline.hasExpired() ? QStringLiteral("timed out") : socket.errorString());
+        *error = QStringLiteral("cannot connect to %1: %2")
+                     .arg(KrAddressText(host, port),
+                          deadline.hasExpired() ? QStringLiteral("timed out") : socket.errorString());
     }
     socket.abort();
     return false;
@@ -42,11 +40,13 @@ bool Connect(QTcpSocket& socket, const QString& host, quint16 port, int timeoutM
 
 }  // namespace
 
-// The client accepts blocks larger than the server's limit; it is a diagnostic tool.
-RmClient::RmClient() : framer_(1 << 20) {}
+RmClient::RmClient() : framer_(kMaxPayload) {}
 
 bool RmClient::connectTo(const QString& host, quint16 port, int timeoutMs, QString* error) {
-    framer_ = kr::BlockFramer(1 << 20);
+    framer_ = kr::BlockFramer(kMaxPayload);
+    peer_ = KrAddressText(host, port);
+    blocksTaken_ = 0;
+    failure_.clear();
     return Connect(socket_, host, port, timeoutMs, error);
 }
 
@@ -55,7 +55,10 @@ void RmClient::disconnect() {
 }
 
 void RmClient::takeAvailable() {
-    if (socket_.bytesAvailable() > 0) framer_.feed(socket_.readAll());
+    if (socket_.bytesAvailable() <= 0 || framer_.feed(socket_.readAll())) return;
+    // Nothing after such a header can be framed: the connection is of no more use.
+    failure_ = OversizedHeaderText(peer_, framer_.rejectedLength(), kMaxPayload, blocksTaken_ > 0);
+    socket_.abort();
 }
 
 bool RmClient::waitForData(int timeoutMs) {
@@ -74,6 +77,7 @@ std::optional<QByteArray> RmClient::readBlock(int timeoutMs) {
             return std::nullopt;
         }
     }
+    ++blocksTaken_;
     return framer_.takePayload();
 }
 
@@ -136,7 +140,11 @@ bool RmClient::connectAndRegister(const QString& host, quint16 port, int rm, int
     const auto hello = readBlock(timeoutMs);
     const auto answer = hello ? HelloAnswer(*hello, rm) : std::nullopt;
     if (!answer) {
-        if (error) *error = QStringLiteral("no KR hello from %1:%2").arg(host).arg(port);
+        if (error) {
+            *error = !failure_.isEmpty() ? failure_
+                     : hello            ? NotKrHelloText(peer_, *hello)
+                                        : QStringLiteral("no KR hello from %1").arg(peer_);
+        }
         return false;
     }
     return sendBytes(*answer);

@@ -47,6 +47,11 @@ public:
                             QString* error = nullptr);
 
     QTcpSocket& socket() { return socket_; }
+    // Why the connection was dropped on this side (a block header beyond the limit, with
+    // OversizedHeaderText's words); empty otherwise.
+    const QString& failure() const { return failure_; }
+    // The limit on a block's payload: larger than KR's, as this is a diagnostic tool.
+    static constexpr uint32_t kMaxPayload = 1 << 20;
 
 private:
     bool waitForData(int timeoutMs);
@@ -54,6 +59,9 @@ private:
 
     QTcpSocket socket_;
     kr::BlockFramer framer_;
+    QString peer_;
+    qint64 blocksTaken_ = 0;
+    QString failure_;
 };
 
 // Asks the SYS port which RMs are connected: sends the request block and reads the five

@@ -1,6 +1,7 @@
 #include "rm/scene.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "wire/fields.h"
 #include "wire/protocol.h"
@@ -8,13 +9,6 @@
 
 namespace rm {
 namespace {
-
-QByteArray BitsKey(const kr::Codogram& c) {
-    QByteArray key;
-    key.reserve(4 * kr::kWordBits);
-    for (int w = 0; w < 4; ++w) key.append(c.bits(w).data(), kr::kWordBits);
-    return key;
-}
 
 // Echoes have no number; KR sends one echo at the same position on every tick of a pass.
 quint64 EchoKey(const Position& p) {
@@ -30,6 +24,24 @@ SceneLine LineFrom(const LineReport& r) {
 }
 
 }  // namespace
+
+// Eight characters at a time: a flag for each one that is '1', gathered into a byte.
+Scene::BitsKey Scene::KeyOf(const kr::Codogram& c) {
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr quint64 kOnes = 0x3131313131313131ULL;  // "11111111"
+    quint64 halves[2] = {0, 0};
+    for (int w = 0; w < 4; ++w) {
+        for (int part = 0; part < kr::kWordBits; part += 8) {
+            quint64 x;
+            std::memcpy(&x, c.words[w].data() + part, 8);
+            x ^= kOnes;                                  // a '1' becomes a zero byte
+            const quint64 zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 where zero
+            const quint64 flags = ((zero >> 7) * 0x0102040810204080ULL) >> 56;
+            halves[w / 2] = halves[w / 2] << 8 | flags;
+        }
+    }
+    return {halves[0], halves[1]};
+}
 
 double NormalizedAzimuth(double degrees) {
     double a = std::fmod(degrees, 360.0);
@@ -54,7 +66,7 @@ unsigned Scene::applyCodogram(const kr::Codogram& c, qint64 nowMs) {
         case kr::kLine: {
             if (heldLines_.empty()) heldSinceMs_ = nowMs;
             if (heldLines_.size() < kMaxSceneLines) {
-                heldLines_.push_back({BitsKey(c), LineFrom(ReadLine(c))});
+                heldLines_.push_back(c);
             } else {
                 ++dropped_;
             }
@@ -69,7 +81,7 @@ unsigned Scene::applyCodogram(const kr::Codogram& c, qint64 nowMs) {
         case kr::kMode4Marker: {
             // The lines held so far came with this tick's test pattern.
             testPattern_.clear();
-            for (const HeldLine& held : heldLines_) testPattern_.push_back(held.line);
+            for (const kr::Codogram& held : heldLines_) testPattern_.push_back(LineFrom(ReadLine(held)));
             heldLines_.clear();
             testPatternMs_ = nowMs;
             return kTestChanged;
@@ -124,7 +136,7 @@ unsigned Scene::applyPoint(const kr::Codogram& c, qint64 nowMs) {
         it->lastMs = nowMs;
         return changed ? kEchoesChanged : kNothing;
     }
-    const QByteArray key = BitsKey(c);
+    const BitsKey key = KeyOf(c);
     if (pointKeys_.contains(key)) return kNothing;
     if (points_.size() >= kMaxScenePoints) {
         ++dropped_;
@@ -133,7 +145,7 @@ unsigned Scene::applyPoint(const kr::Codogram& c, qint64 nowMs) {
     const auto chars = kr::ReadPointChars(c);
     QByteArray text(reinterpret_cast<const char*>(chars.data()), int(chars.size()));
     while (text.endsWith('\0')) text.chop(1);
-    pointKeys_.insert(key, int(points_.size()));
+    pointKeys_.insert(key);
     const kr::PointFlags flags = kr::ReadPointFlags(c);
     points_.push_back({at, text, flags.rotation, flags.large});
     return kMapChanged;
@@ -189,19 +201,18 @@ unsigned Scene::applySync(const std::array<int, 4>& angles, qint64 nowMs) {
     return kSweepChanged | kStatusChanged;
 }
 
-void Scene::addMapLine(const QByteArray& key, const SceneLine& line) {
-    if (lineKeys_.contains(key)) return;
-    if (lines_.size() >= kMaxSceneLines) {
-        ++dropped_;
-        return;
-    }
-    lineKeys_.insert(key, int(lines_.size()));
-    lines_.push_back(line);
-}
-
 unsigned Scene::releaseHeldLines() {
     const size_t before = lines_.size();
-    for (const HeldLine& held : heldLines_) addMapLine(held.key, held.line);
+    for (const kr::Codogram& held : heldLines_) {
+        const BitsKey key = KeyOf(held);
+        if (lineKeys_.contains(key)) continue;
+        if (lines_.size() >= kMaxSceneLines) {
+            ++dropped_;
+            continue;
+        }
+        lineKeys_.insert(key);
+        lines_.push_back(LineFrom(ReadLine(held)));
+    }
     heldLines_.clear();
     return lines_.size() != before ? kMapChanged : kNothing;
 }

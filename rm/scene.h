@@ -10,11 +10,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -140,21 +142,21 @@ private:
     unsigned applyText(const kr::Codogram& c);
     unsigned applySync(const std::array<int, 4>& angles, qint64 nowMs);
     unsigned releaseHeldLines();
-    void addMapLine(const QByteArray& key, const SceneLine& line);
+    // The bits of a line or point, against repeats: KR sends the whole map on every tick.
+    using BitsKey = std::pair<quint64, quint64>;
+    static BitsKey KeyOf(const kr::Codogram& c);
 
     int rm_;
     std::vector<SceneLine> lines_;
-    QHash<QByteArray, int> lineKeys_;  // the bits of each map line, against repeats
-    struct HeldLine {
-        QByteArray key;
-        SceneLine line;
-    };
-    std::vector<HeldLine> heldLines_;
+    QSet<BitsKey> lineKeys_;
+    // Lines wait undecoded for their tick's marker: a map line seen before costs no more
+    // than its key.
+    std::vector<kr::Codogram> heldLines_;
     qint64 heldSinceMs_ = 0;
     std::vector<SceneLine> testPattern_;
     qint64 testPatternMs_ = 0;
     std::vector<ScenePoint> points_;
-    QHash<QByteArray, int> pointKeys_;
+    QSet<BitsKey> pointKeys_;
     std::map<int, SceneTarget> targets_;
     QHash<quint64, SceneEcho> echoes_;
     std::vector<ZoneSegment> zones_;

@@ -39,7 +39,9 @@ QByteArray PayloadText(const QByteArray& payload) {
 }
 
 std::optional<Codogram> DecodeCodogramPayload(const QByteArray& payload, const char* direction) {
-    if (payload.size() < kCodogramPayload || PayloadText(payload) != direction) {
+    // The direction line and its NUL, compared in place: a tick carries a thousand of these.
+    if (payload.size() < kCodogramPayload ||
+        std::memcmp(payload.constData(), direction, std::strlen(direction) + 1) != 0) {
         return std::nullopt;
     }
     Codogram c;

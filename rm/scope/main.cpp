@@ -1,6 +1,8 @@
 // rm-scope: a graphical RM workstation for KR.
 //   rm-scope [--rm N] [--mode M] [--map] [--range R] [HOST:]PORT
 //   rm-scope                      (asks for host, port and RM number)
+//   rm-scope --record FILE ...    (also writes every block KR sends to FILE)
+//   rm-scope --replay FILE        (shows a recording again, without KR)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QScreen>
@@ -63,6 +65,12 @@ int main(int argc, char** argv) {
         {QStringLiteral("range"),
          QStringLiteral("Distance at the scope's edge: 100, 200, 400, 800 or 1638.2 (default)."),
          QStringLiteral("R"), QStringLiteral("1638.2")},
+        {QStringLiteral("record"),
+         QStringLiteral("Write every block KR sends, with its arrival time, to FILE."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("replay"),
+         QStringLiteral("Show the recording FILE again, without KR, at 1x, 4x or 16x."),
+         QStringLiteral("FILE")},
     });
     parser.process(*app);
 
@@ -83,8 +91,15 @@ int main(int argc, char** argv) {
     }
 
     const QStringList positional = parser.positionalArguments();
+    const QString recordPath = parser.value(QStringLiteral("record"));
+    const QString replayPath = parser.value(QStringLiteral("replay"));
+    if (!replayPath.isEmpty() && (!positional.isEmpty() || !recordPath.isEmpty())) {
+        return Fail(QStringLiteral("--replay takes no address and no --record"));
+    }
     if (positional.size() > 1) return Fail(QStringLiteral("expected one [HOST:]PORT; see --help"));
-    if (positional.size() == 1) {
+    if (!replayPath.isEmpty()) {
+        // The recording brings its own RM number.
+    } else if (positional.size() == 1) {
         if (!rm::ParseKrAddress(positional.first(), options.host, options.port)) {
             return Fail(QStringLiteral("\"%1\" is no [HOST:]PORT").arg(positional.first()));
         }
@@ -97,6 +112,9 @@ int main(int argc, char** argv) {
     }
 
     rm::ScopeWindow window(options);
+    QString error;
+    if (!replayPath.isEmpty() && !window.startReplay(replayPath, &error)) return Fail(error);
+    if (!recordPath.isEmpty() && !window.startRecording(recordPath, &error)) return Fail(error);
     // Large enough for the scope and its panel, never larger than the screen.
     const QSize available = window.screen()->availableGeometry().size();
     window.resize(QSize(1180, 860).boundedTo(available * 0.95));

@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "rm/scope/control_panel.h"
+#include "rm/scope/replay_bar.h"
 #include "rm/scope/scope_view.h"
 #include "wire/fields.h"
 
@@ -39,7 +40,7 @@ QString Duration(qint64 seconds) {
 ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options), applied_(options.settings), scene_(options.rm) {
     setObjectName(QStringLiteral("rm_scope"));
-    setWindowTitle(tr("rm-scope: RM %1 at %2:%3").arg(options.rm).arg(options.host).arg(options.port));
+    setWindowTitle(tr("rm-scope: RM %1 at %2").arg(options.rm).arg(KrAddressText(options.host, options.port)));
     clock_.start();
 
     view_ = new ScopeView(scene_, [this] { return now(); }, this);
@@ -62,11 +63,14 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     buildToolBar();
     buildStatusBar();
 
-    connect(&connection_, &RmConnection::registered, this, &ScopeWindow::onRegistered);
-    connect(&connection_, &RmConnection::payloadReceived, this, &ScopeWindow::onPayload);
-    connect(&connection_, &RmConnection::closed, this, &ScopeWindow::onClosed);
-    reconnect_.setSingleShot(true);
-    connect(&reconnect_, &QTimer::timeout, this, &ScopeWindow::start);
+    connect(&link_, &RmLink::helloSent, this, &ScopeWindow::onHelloSent);
+    connect(&link_, &RmLink::registered, this, &ScopeWindow::onRegistered);
+    connect(&link_, &RmLink::payloadReceived, this, &ScopeWindow::onPayload);
+    connect(&link_, &RmLink::lost, this, &ScopeWindow::onLost);
+    connect(&link_, &RmLink::statusChanged, this, [this](const QString& text) {
+        connectionText_ = text;
+        updateStatus();
+    });
     ageing_.setInterval(kAgeingMs);
     connect(&ageing_, &QTimer::timeout, this, [this] { onSceneChanged(scene_.age(now())); });
     ageing_.start();
@@ -90,7 +94,7 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
         sendCommand(QStringLiteral("station-state"), args);
     });
     connect(panel_, &ControlPanel::keepGoingRequested, this, [this] {
-        if (connection_.sendKeepGoing()) say(tr("sent \"Oh, keep going!\""));
+        if (connection().sendKeepGoing()) say(tr("sent \"Oh, keep going!\""));
     });
 
     connect(view_, &ScopeView::zoneStarted, this,
@@ -182,6 +186,10 @@ void ScopeWindow::buildToolBar() {
         scene_.clearMap();
         view_->sceneChanged(Scene::kMapChanged);
     });
+    QAction* reconnect = bar->addAction(tr("Reconnect"));
+    reconnect->setObjectName(QStringLiteral("reconnect"));
+    reconnect->setToolTip(tr("Try KR again now instead of after the pause"));
+    connect(reconnect, &QAction::triggered, &link_, &RmLink::retryNow);
 }
 
 void ScopeWindow::buildStatusBar() {
@@ -199,19 +207,48 @@ void ScopeWindow::buildStatusBar() {
 }
 
 void ScopeWindow::start() {
-    connectionText_ = tr("connecting to %1:%2").arg(options_.host).arg(options_.port);
-    updateStatus();
-    connection_.open(options_.host, options_.port, options_.rm);
+    if (replay_) return replay_->start();
+    link_.open(options_.host, options_.port, options_.rm);
+}
+
+bool ScopeWindow::startRecording(const QString& path, QString* error) {
+    recorder_ = std::make_unique<RecordingWriter>();
+    if (!recorder_->open(path, options_.rm, error)) {
+        recorder_.reset();
+        return false;
+    }
+    connect(recorder_.get(), &RecordingWriter::failed, this, [this](const QString& why) { say(why); });
+    return true;
+}
+
+bool ScopeWindow::startReplay(const QString& path, QString* error) {
+    replay_ = std::make_unique<Replay>(scene_);
+    if (!replay_->open(path, error)) {
+        replay_.reset();
+        return false;
+    }
+    options_.rm = replay_->header().rm;
+    setWindowTitle(tr("rm-scope: replay of %1").arg(replay_->description()));
+    connect(replay_.get(), &Replay::sceneChanged, this, &ScopeWindow::onSceneChanged);
+    connect(replay_.get(), &Replay::statusChanged, this, [this](const QString& text) {
+        connectionText_ = text;
+        updateStatus();
+    });
+    addToolBar(Qt::BottomToolBarArea, new ReplayBar(*replay_, this));
+    return true;
+}
+
+// The settings go out at once, quietly: KR's answer to them confirms the registration.
+void ScopeWindow::onHelloSent() {
+    connection().sendCodogram(kr::MakeSettingsCodogram(applied_));
 }
 
 void ScopeWindow::onRegistered() {
-    failures_ = 0;
     lastBlockMs_ = -1;
     registeredMs_ = now();
     scene_.clear();
     onSceneChanged(~0u);
-    connectionText_ = tr("connected to %1:%2").arg(options_.host).arg(options_.port);
-    applySettings(applied_);
+    if (recorder_) recorder_->registered(now());
     if (options_.takeMap) {
         kr::CommandArgs args;
         args.rm = options_.rm;
@@ -222,15 +259,14 @@ void ScopeWindow::onRegistered() {
 
 void ScopeWindow::onPayload(const QByteArray& payload) {
     lastBlockMs_ = now();
+    if (recorder_) recorder_->block(lastBlockMs_, payload);
     onSceneChanged(scene_.apply(payload, lastBlockMs_));
 }
 
-void ScopeWindow::onClosed(const QString& reason) {
-    const int pause = ReconnectPauseMs(failures_++);
-    connectionText_ = tr("not connected: %1; next attempt in %2 s").arg(reason).arg(pause / 1000.0);
+void ScopeWindow::onLost(const QString& reason) {
+    if (recorder_) recorder_->lost(now(), reason);
     scene_.clear();
     onSceneChanged(~0u);
-    reconnect_.start(pause);
 }
 
 void ScopeWindow::onSceneChanged(unsigned changes) {
@@ -241,7 +277,7 @@ void ScopeWindow::onSceneChanged(unsigned changes) {
 
 void ScopeWindow::updateStatus() {
     QString connection = connectionText_;
-    if (connection_.isRegistered()) {
+    if (link_.connection().isRegistered()) {
         const qint64 quietMs = now() - (lastBlockMs_ >= 0 ? lastBlockMs_ : registeredMs_);
         if (quietMs > kSilenceMs) {
             connection += lastBlockMs_ < 0
@@ -277,7 +313,7 @@ void ScopeWindow::say(const QString& text) {
 void ScopeWindow::applySettings(const kr::SettingsFields& settings) {
     applied_ = settings;
     if (settings.rangeScale > 0) range_->setCurrentIndex(range_->findData(settings.rangeScale));
-    if (connection_.sendCodogram(kr::MakeSettingsCodogram(settings))) {
+    if (connection().sendCodogram(kr::MakeSettingsCodogram(settings))) {
         say(tr("settings sent: mode %1, option C %2").arg(settings.mode).arg(settings.optionC));
     }
 }
@@ -285,7 +321,7 @@ void ScopeWindow::applySettings(const kr::SettingsFields& settings) {
 // Targets are composed with option C 3 and echoes edited with option C 0; the settings go
 // out first when the RM has another.
 bool ScopeWindow::ensureOptionC(int optionC) {
-    if (!connection_.isRegistered()) {
+    if (!connection().isRegistered()) {
         say(tr("not connected"));
         return false;
     }
@@ -305,7 +341,7 @@ kr::CommandArgs ScopeWindow::at(const Position& p) const {
 }
 
 bool ScopeWindow::sendCommand(const QString& name, kr::CommandArgs args) {
-    if (!connection_.isRegistered()) {
+    if (!connection().isRegistered()) {
         say(tr("not connected"));
         return false;
     }
@@ -316,7 +352,7 @@ bool ScopeWindow::sendCommand(const QString& name, kr::CommandArgs args) {
         say(name + QStringLiteral(": ") + error);
         return false;
     }
-    return connection_.sendCodogram(*c);
+    return connection().sendCodogram(*c);
 }
 
 void ScopeWindow::drawZone(const Position& from, const Position& to) {

@@ -1,18 +1,23 @@
 // rm-scope's main window: one RM's connection to KR, its scene on the scope, the side panel
 // of settings and actions, a tool bar (mouse tool, range) and a status bar (connection, RM
-// number, KR's running time, the connected RMs, the last SYNC line, the last answer). It
-// reconnects by itself after KR goes away, with a pause that grows to a cap, and sends its
-// settings again on every registration. Every operator action is built by KR's command
-// builder (rm/command_builder.h), the one rm-sim uses. Main thread only.
+// number, KR's running time, the connected RMs, the last SYNC line, the last answer). Its
+// link to KR (RmLink) reconnects by itself after KR goes away, with a pause that grows to a
+// cap, and says where it stands; the window sends its settings again on every registration.
+// It may record what KR sends, or show a recording instead of connecting (with the replay
+// bar). Every operator action is built by KR's command builder (rm/command_builder.h), the
+// one rm-sim uses. Main thread only.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "rm/command_builder.h"
-#include "rm/rm_connection.h"
+#include "rm/recording.h"
+#include "rm/replay.h"
+#include "rm/rm_link.h"
 #include "rm/scene.h"
 #include "rm/scope/target_dialog.h"
 
@@ -38,8 +43,13 @@ class ScopeWindow : public QMainWindow {
 public:
     explicit ScopeWindow(const ScopeOptions& options, QWidget* parent = nullptr);
 
-    // Connects (and keeps reconnecting).
+    // Connects (and keeps reconnecting), or plays the recording given to startReplay().
     void start();
+    // Writes every block KR sends to `path` as it arrives; false (and why) when the file
+    // cannot be made.
+    bool startRecording(const QString& path, QString* error);
+    // Shows the recording at `path` instead of connecting, with the replay bar.
+    bool startReplay(const QString& path, QString* error);
 
     // Operator actions, as the panel, the mouse and the menus call them.
     void applySettings(const kr::SettingsFields& settings);
@@ -53,8 +63,11 @@ public:
     Scene& scene() { return scene_; }
     ScopeView* view() { return view_; }
     ControlPanel* panel() { return panel_; }
-    RmConnection& connection() { return connection_; }
-    qint64 now() const { return clock_.elapsed(); }
+    RmConnection& connection() { return link_.connection(); }
+    RmLink& link() { return link_; }
+    Replay* replay() { return replay_.get(); }
+    // The scene's clock: the time since the window was made, or the replay's position.
+    qint64 now() const { return replay_ ? replay_->nowMs() : clock_.elapsed(); }
 
     // Tests answer the target form themselves; without this the dialog is shown.
     std::function<std::optional<TargetForm>(const TargetForm&, bool editing)> askTarget;
@@ -62,9 +75,10 @@ public:
 private:
     void buildToolBar();
     void buildStatusBar();
+    void onHelloSent();
     void onRegistered();
     void onPayload(const QByteArray& payload);
-    void onClosed(const QString& reason);
+    void onLost(const QString& reason);
     void onSceneChanged(unsigned changes);
     void updateStatus();
     void say(const QString& text);
@@ -74,16 +88,16 @@ private:
 
     ScopeOptions options_;
     kr::SettingsFields applied_;
-    RmConnection connection_;
+    RmLink link_;
+    std::unique_ptr<RecordingWriter> recorder_;
+    std::unique_ptr<Replay> replay_;
     Scene scene_;
     QElapsedTimer clock_;
     ScopeView* view_;
     ControlPanel* panel_;
     QComboBox* range_ = nullptr;
     QTimer ageing_;
-    QTimer reconnect_;
     QTimer silence_;
-    int failures_ = 0;
     qint64 lastBlockMs_ = -1;
     qint64 registeredMs_ = 0;
     QString connectionText_;

@@ -32,10 +32,12 @@ struct Peer {
 };
 
 struct Events {
+    int helloSent = 0;
     int registered = 0;
     QList<QByteArray> payloads;
     QStringList closed;
     explicit Events(RmConnection& c) {
+        QObject::connect(&c, &RmConnection::helloSent, [this] { ++helloSent; });
         QObject::connect(&c, &RmConnection::registered, [this] { ++registered; });
         QObject::connect(&c, &RmConnection::payloadReceived,
                          [this](const QByteArray& p) { payloads << p; });
@@ -43,18 +45,23 @@ struct Events {
     }
 };
 
-TEST(RmConnectionTest, RegistersAfterTheHelloAndHandsOverTheBlocksThatFollow) {
+// The registration counts only once KR answers after the hello.
+TEST(RmConnectionTest, RegistersWhenKrAnswersTheHelloAndHandsOverTheBlocksThatFollow) {
     const QByteArray hello = kr::EncodeBlock(QByteArray(kr::kKrHello, sizeof kr::kKrHello));
     const QByteArray sync = kr::EncodeTextBlock("SYNC 1 2 3 4");
     Peer peer(hello + sync.left(5));  // the SYNC block arrives in two pieces
     RmConnection connection;
     Events events(connection);
     connection.open(QStringLiteral("127.0.0.1"), peer.port(), 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.registered == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.helloSent == 1; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.received.size() >= 30; }, 3000));
     EXPECT_EQ(peer.received, kr::EncodeBlock(kr::MakeRmHello(4)));
+    EXPECT_TRUE(connection.isRegistering());
+    EXPECT_EQ(events.registered, 0);
     peer.client->write(sync.mid(5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.payloads.isEmpty(); }, 3000));
+    EXPECT_EQ(events.registered, 1);
+    EXPECT_TRUE(connection.isRegistered());
     EXPECT_EQ(events.payloads, QList<QByteArray>{QByteArray("SYNC 1 2 3 4", 13)});
 
     peer.client->close();

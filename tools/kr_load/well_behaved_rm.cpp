@@ -32,7 +32,7 @@ WellBehavedRm::WellBehavedRm(quint16 port, RmBehaviour behaviour, Traffic& traff
       behaviour_(behaviour),
       traffic_(traffic),
       connection_(nullptr, 1 << 20) {
-    connect(&connection_, &rm::RmConnection::registered, this, &WellBehavedRm::onRegistered);
+    connect(&connection_, &rm::RmConnection::helloSent, this, &WellBehavedRm::onHelloSent);
     connect(&connection_, &rm::RmConnection::payloadReceived, this, &WellBehavedRm::onPayload);
     connect(&connection_, &rm::RmConnection::closed, this, &WellBehavedRm::onDisconnected);
 }
@@ -56,7 +56,7 @@ void WellBehavedRm::onDisconnected() {
 }
 
 // KR's hello came and the RM hello went out.
-void WellBehavedRm::onRegistered() {
+void WellBehavedRm::onHelloSent() {
     ++traffic_.blocksReceived;
     ++traffic_.blocksSent;
     traffic_.bytesSent += kr::kBlockHeaderBytes + kr::MakeRmHello(behaviour_.rm).size();

@@ -45,7 +45,7 @@ Q_SIGNALS:
     void ready(bool registered);
 
 private:
-    void onRegistered();
+    void onHelloSent();
     void onPayload(const QByteArray& payload);
     void onMarker();
     void onDisconnected();

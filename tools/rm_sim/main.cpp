@@ -244,9 +244,17 @@ int main(int argc, char** argv) {
 
     rm::RmClient client;
     QString error;
-    if (!client.connectTo(host, port, 5000, &error)) return Fail(error);
-    const auto hello = client.readBlock(5000);
-    if (!hello) return Fail(QStringLiteral("no hello from KR"));
+    if (!client.connectTo(host, port, rm::kConnectTimeoutMs, &error)) return Fail(error);
+    const auto hello = client.readBlock(rm::kHelloTimeoutMs);
+    if (!hello) {
+        return Fail(!client.failure().isEmpty()
+                        ? client.failure()
+                        : QStringLiteral("%1 sent no KR hello within %2 s (KR's SYS port is the "
+                                         "RM port + 1)")
+                              .arg(rm::KrAddressText(host, port))
+                              .arg(rm::kHelloTimeoutMs / 1000));
+    }
+    if (!rm::HelloAnswer(*hello, 0)) return Fail(rm::NotKrHelloText(rm::KrAddressText(host, port), *hello));
     Print(QStringLiteral("hello: ") + rm::DescribePayload(*hello, raw));
 
     if (rm >= 0) {
@@ -309,6 +317,7 @@ int main(int argc, char** argv) {
         for (const QString& line : printer.take(*payload)) stamped(line);
     }
     for (const QString& line : printer.flush()) stamped(line);
+    if (!client.failure().isEmpty()) return Fail(client.failure());
     if (!client.isConnected() && !(interactive && !typing)) {
         Print(QStringLiteral("KR closed the connection"));
     }
