@@ -565,7 +565,11 @@ TEST_F(KrServerTest, PollingSysClientsGiveUpAPlaceToANewcomer) {
         rm::QuerySys(QStringLiteral("127.0.0.1"), server_->sysPort(), 10000, &error);
     ASSERT_TRUE(answer) << qPrintable(error);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Closed(pollers) == 1; }, 3000));
-    EXPECT_EQ(pollers.front()->state(), QAbstractSocket::UnconnectedState);
+    // The one that made room is the oldest of its address (the first six are each one's).
+    const auto gone = std::find_if(pollers.begin(), pollers.end(), [](const auto& p) {
+        return p->state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_LT(gone - pollers.begin(), 6);
 }
 
 // Five workstations behind one address connect together and answer their hello late (after
