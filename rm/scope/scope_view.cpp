@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -214,7 +215,6 @@ void ScopeView::centreOnStation() {
 
 void ScopeView::viewMoved() {
     staticDirty_ = true;
-    trail_ = QPixmap();
     update();
     Q_EMIT viewChanged();
 }
@@ -223,7 +223,7 @@ void ScopeView::setPalette(ScopePalette palette) {
     if (palette == palette_) return;
     palette_ = palette;
     for (QPixmap& sprite : echoSprites_) sprite = QPixmap();
-    trackDot_ = trail_ = QPixmap();
+    trackDot_ = QPixmap();
     staticDirty_ = true;
     update();
 }
@@ -337,8 +337,15 @@ void ScopeView::sceneChanged(unsigned changes) {
 
 // Between frames only the sweep and its trail move: the area they covered and cover now.
 void ScopeView::nextSweepFrame() {
-    const auto azimuth = scene_.sweepAzimuth(clock_());
-    if (!azimuth) return;
+    const QRect now = sweepArea(clock_());
+    if (now.isEmpty()) return;
+    update(now.united(lastSweepArea_));  // one rectangle: a simple clip for the frame
+    lastSweepArea_ = now;
+}
+
+QRect ScopeView::sweepArea(qint64 nowMs) const {
+    const auto azimuth = scene_.sweepAzimuth(nowMs);
+    if (!azimuth) return {};
     const double reach = view_.farthestFacePixels();
     QRectF area(view_.station(), QSizeF(0, 0));
     for (double a = *azimuth - kTrailDegrees - 3;; a += 5) {
@@ -348,9 +355,7 @@ void ScopeView::nextSweepFrame() {
     }
     const double r = view_.radius() + 2;
     const QRectF face(view_.faceCentre() - QPointF(r, r), QSizeF(2 * r, 2 * r));
-    const QRect now = area.intersected(face).toAlignedRect().adjusted(-3, -3, 3, 3);
-    update(now.united(lastSweepArea_));  // one rectangle: a simple clip for the frame
-    lastSweepArea_ = now;
+    return area.intersected(face).toAlignedRect().adjusted(-3, -3, 3, 3);
 }
 
 void ScopeView::layout(const QRect& rect) {
@@ -360,7 +365,6 @@ void ScopeView::layout(const QRect& rect) {
 
 void ScopeView::resizeEvent(QResizeEvent*) {
     staticDirty_ = true;
-    trail_ = QPixmap();
     layout(rect());
 }
 
@@ -372,15 +376,19 @@ void ScopeView::paintEvent(QPaintEvent*) {
 void ScopeView::paintScope(QPainter& p, const QRect& rect) {
     layout(rect);
     const qreal dpr = p.device()->devicePixelRatioF();
-    if (staticDirty_ || staticLayer_.size() != rect.size() * dpr) {
-        staticLayer_ = QPixmap(rect.size() * dpr);
+    if (staticDirty_ || staticLayer_.size() != rect.size() * dpr ||
+        staticLayer_.devicePixelRatio() != dpr) {
+        staticLayer_ = QImage(rect.size() * dpr, QImage::Format_RGB32);
         staticLayer_.setDevicePixelRatio(dpr);
-        QPainter layer(&staticLayer_);
-        layer.translate(-rect.topLeft());
-        drawStaticLayer(layer);
+        {
+            QPainter layer(&staticLayer_);
+            layer.translate(-rect.topLeft());
+            drawStaticLayer(layer);
+        }
+        mapBearings(dpr);
         staticDirty_ = false;
     }
-    p.drawPixmap(rect.topLeft(), staticLayer_);
+    p.drawImage(rect.topLeft(), staticLayer_);
     p.setRenderHint(QPainter::Antialiasing);
     drawDynamic(p, clock_());
     if (stale()) drawStale(p);
@@ -482,54 +490,66 @@ void ScopeView::drawRings(QPainter& p) const {
     p.drawLine(station - QPointF(0, far), station + QPointF(0, far));
 }
 
-// The trail pointing north, drawn once per size: a conical gradient costs an arctangent per
-// pixel, a turned copy of it only a texture lookup. It is as long as the face is wide; a
-// sweep from a station off the face centre draws it stretched, which a gradient allows.
-const QPixmap& ScopeView::trailSprite(qreal dpr) const {
-    const double radius = view_.radius();
-    const double width = radius * std::sin(Radians(kTrailDegrees)) + 2;
-    const QSize size(int(std::ceil(width)), int(std::ceil(radius)) + 2);
-    if (!trail_.isNull() && trail_.devicePixelRatio() == dpr && trail_.size() == size * dpr) {
-        return trail_;
+// The bearing from the station of every device pixel of the face, in 1/128 degree; the
+// pixels off the face are kOffFace. The sweep's trail is a function of that bearing alone.
+void ScopeView::mapBearings(qreal dpr) {
+    const int w = staticLayer_.width(), h = staticLayer_.height();
+    bearings_.assign(size_t(w) * size_t(h), kOffFace);
+    const QPointF station = view_.station() * dpr, face = view_.faceCentre() * dpr;
+    const double r = view_.radius() * dpr;
+    const int top = std::max(0, int(face.y() - r)), bottom = std::min(h - 1, int(face.y() + r) + 1);
+    const int left = std::max(0, int(face.x() - r)), right = std::min(w - 1, int(face.x() + r) + 1);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            const double fx = x + 0.5 - face.x(), fy = y + 0.5 - face.y();
+            if (fx * fx + fy * fy > r * r) continue;
+            const double bearing = std::atan2(x + 0.5 - station.x(), station.y() - y - 0.5);
+            bearings_[size_t(y) * size_t(w) + size_t(x)] =
+                quint16(std::lround(NormalizedAzimuth(bearing * 180 / M_PI) * kBearingUnits) %
+                        (360 * kBearingUnits));
+        }
     }
-    trail_ = QPixmap(size * dpr);
-    trail_.setDevicePixelRatio(dpr);
-    trail_.fill(Qt::transparent);
-    QPainter p(&trail_);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QPointF tip(size.width(), size.height());  // the scope's centre, bottom right
-    QConicalGradient gradient(tip, QtAngle(0));
-    QColor head = colours().sweep;
-    head.setAlpha(95);
-    QColor tail = colours().sweep;
-    tail.setAlpha(0);
-    gradient.setColorAt(0, head);
-    gradient.setColorAt(kTrailDegrees / 360, tail);
-    gradient.setColorAt(1, tail);
-    p.setPen(Qt::NoPen);
-    p.setBrush(gradient);
-    p.drawPie(QRectF(tip.x() - radius, tip.y() - radius, 2 * radius, 2 * radius),
-              int(QtAngle(0) * 16), int(kTrailDegrees * 16));
-    return trail_;
 }
 
+// The trail fades from the sweep line back over kTrailDegrees. Each pixel of it is the map
+// layer's pixel lit by the sweep colour by its bearing: an image put on the screen as it is.
+// (A turned picture of the trail costs twice as much, and Qt's painter hands such work to
+// helper threads whose waking costs more than the few hundred rows of a frame.)
 void ScopeView::drawSweep(QPainter& p, double azimuth, qreal dpr) const {
-    const QPixmap& trail = trailSprite(dpr);
-    const double stretch = view_.farthestFacePixels() / view_.radius();
-    const bool offCentre = stretch > 1.001;
-    p.save();
-    if (offCentre) {  // only then can the trail reach past the face
-        QPainterPath face;
-        face.addEllipse(view_.faceCentre(), view_.radius(), view_.radius());
-        p.setClipPath(face, Qt::IntersectClip);
+    constexpr int kHeadAlpha = 95;
+    constexpr int kTrailUnits = int(kTrailDegrees) * kBearingUnits;
+    QRect area = sweepArea(sweepClock());
+    if (p.hasClipping()) area &= p.clipBoundingRect().toAlignedRect();
+    const QRect device = QRect((QPointF(area.topLeft()) * dpr).toPoint(),
+                               (QSizeF(area.size()) * dpr).toSize()) &
+                         staticLayer_.rect();
+    if (!device.isEmpty() && bearings_.size() == size_t(staticLayer_.width()) * staticLayer_.height()) {
+        if (sweepPatch_.size() != device.size()) sweepPatch_ = QImage(device.size(), QImage::Format_RGB32);
+        const int head = int(std::lround(azimuth * kBearingUnits)) % (360 * kBearingUnits);
+        const QColor c = colours().sweep;
+        const int sr = c.red(), sg = c.green(), sb = c.blue();
+        for (int y = 0; y < device.height(); ++y) {
+            const int row = device.top() + y;
+            const auto* from = reinterpret_cast<const QRgb*>(staticLayer_.constScanLine(row)) + device.left();
+            const quint16* bearing = bearings_.data() + size_t(row) * staticLayer_.width() + device.left();
+            auto* to = reinterpret_cast<QRgb*>(sweepPatch_.scanLine(y));
+            for (int x = 0; x < device.width(); ++x) {
+                const QRgb was = from[x];
+                int behind = head - int(bearing[x]);
+                if (behind < 0) behind += 360 * kBearingUnits;
+                if (bearing[x] == kOffFace || behind >= kTrailUnits) {
+                    to[x] = was;
+                    continue;
+                }
+                const int a = kHeadAlpha * (kTrailUnits - behind) / kTrailUnits;
+                to[x] = qRgb(qRed(was) + ((sr - qRed(was)) * a >> 8),
+                             qGreen(was) + ((sg - qGreen(was)) * a >> 8),
+                             qBlue(was) + ((sb - qBlue(was)) * a >> 8));
+            }
+        }
+        sweepPatch_.setDevicePixelRatio(dpr);
+        p.drawImage(QPointF(device.topLeft()) / dpr, sweepPatch_);
     }
-    p.translate(view_.station());
-    p.rotate(azimuth);
-    p.scale(stretch, stretch);
-    p.drawPixmap(
-        -QPointF(trail.deviceIndependentSize().width(), trail.deviceIndependentSize().height()),
-        trail);
-    p.restore();
     if (const auto line = view_.clipToFace(
             QLineF(view_.station(), view_.fromStation(azimuth, view_.farthestFacePixels())))) {
         p.setPen(QPen(colours().sweep, 2));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "rm/scene.h"
 #include "rm/scope/view_transform.h"
@@ -91,10 +93,14 @@ public:
     // Screen point of a scene position and back (widget coordinates).
     QPointF toScreen(double x, double y) const { return view_.toScreen(x, y); }
     Position fromScreen(QPointF p) const { return view_.fromScreen(p); }
+    // What a sweep frame repaints at `nowMs`, from the last layout.
+    QRect sweepArea(qint64 nowMs) const;
     // Draws the whole scope into `painter` over `rect`, as paintEvent does.
     void paintScope(QPainter& painter, const QRect& rect);
 
-    static constexpr int kFrameMs = 50;  // 20 frames a second while the sweep turns
+    // 12.5 frames a second while the sweep turns: steps of 2.9 degrees, and an idle scope
+    // full-screen on 1280x1024 within 2 % of a core.
+    static constexpr int kFrameMs = 80;
 
 Q_SIGNALS:
     void zoneStarted(const rm::Position& at);
@@ -136,7 +142,7 @@ private:
     void drawReadout(QPainter& p) const;
     void drawStale(QPainter& p) const;
     QRect readoutRect() const;
-    const QPixmap& trailSprite(qreal dpr) const;
+    void mapBearings(qreal dpr);
     const QPixmap& echoSprite(double strength, qreal dpr) const;
     const QPixmap& trackDotSprite(qreal dpr) const;
     std::optional<int> targetAt(QPointF p) const;
@@ -155,13 +161,16 @@ private:
     int hooked_ = 0;
     std::optional<double> ebl_, vrr_;
     std::optional<QPointF> cursor_;
-    QPixmap staticLayer_;
+    QImage staticLayer_;
+    static constexpr int kBearingUnits = 128;  // per degree
+    static constexpr quint16 kOffFace = 0xFFFF;
+    std::vector<quint16> bearings_;  // of each pixel of the layer, from the station
+    mutable QImage sweepPatch_;
     static constexpr int kEchoSteps = 16;
     static constexpr int kEchoSpriteHalf = 8;
     mutable std::array<QPixmap, kEchoSteps> echoSprites_;
     static constexpr int kDotSpriteHalf = 3;
     mutable QPixmap trackDot_;
-    mutable QPixmap trail_;
     bool staticDirty_ = true;
     QTimer frames_;
     QRect lastSweepArea_;
