@@ -205,7 +205,7 @@ void ScopeView::zoomAtCursor(int steps) {
 
 void ScopeView::panSteps(int right, int up) {
     layout(rect());
-    view_.panPixels(QPointF(-right, up) * (view_.radius() / 8));
+    view_.panPixels(QPointF(-right, up) * (view_.radius() / 8));  // the picture the other way
     viewMoved();
 }
 

@@ -54,7 +54,7 @@ public:
     // Zoom and pan, as the wheel, the middle button and the keys do them.
     void zoomAbout(QPointF anchor, int steps);
     void zoomAtCursor(int steps);  // about the mouse when it is over the face
-    void panSteps(int right, int up);  // an eighth of the face per step
+    void panSteps(int right, int up);  // the centre, an eighth of the face per step
     void centreOnStation();
 
     void setPalette(ScopePalette palette);

@@ -54,6 +54,7 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     setObjectName(QStringLiteral("rm_scope"));
     setWindowTitle(tr("rm-scope: RM %1 at %2:%3").arg(options.rm).arg(options.host).arg(options.port));
     clock_.start();
+    connectionText_ = tr("not connected");
 
     view_ = new ScopeView(scene_, [this] { return now(); }, this);
     view_->setRange(options.range);
@@ -255,10 +256,10 @@ void ScopeWindow::buildKeys() {
         {"key_zoom_in", tr("Zoom in (about the mouse)"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
          [this] { view_->zoomAtCursor(1); }, true},
         {"key_zoom_out", tr("Zoom out"), {QKeySequence(Qt::Key_Minus)}, [this] { view_->zoomAtCursor(-1); }, true},
-        {"key_left", tr("Move the picture left"), {QKeySequence(Qt::Key_Left)}, [this] { view_->panSteps(-1, 0); }, true},
-        {"key_right", tr("Move the picture right"), {QKeySequence(Qt::Key_Right)}, [this] { view_->panSteps(1, 0); }, true},
-        {"key_up", tr("Move the picture up"), {QKeySequence(Qt::Key_Up)}, [this] { view_->panSteps(0, 1); }, true},
-        {"key_down", tr("Move the picture down"), {QKeySequence(Qt::Key_Down)}, [this] { view_->panSteps(0, -1); }, true},
+        {"key_left", tr("Look further left (west)"), {QKeySequence(Qt::Key_Left)}, [this] { view_->panSteps(-1, 0); }, true},
+        {"key_right", tr("Look further right (east)"), {QKeySequence(Qt::Key_Right)}, [this] { view_->panSteps(1, 0); }, true},
+        {"key_up", tr("Look further up (north)"), {QKeySequence(Qt::Key_Up)}, [this] { view_->panSteps(0, 1); }, true},
+        {"key_down", tr("Look further down (south)"), {QKeySequence(Qt::Key_Down)}, [this] { view_->panSteps(0, -1); }, true},
         {"key_home", tr("Centre on the station"), {QKeySequence(Qt::Key_Home)}, [this] { view_->centreOnStation(); }, true},
         {"key_full_range", tr("Full range, centred"), {QKeySequence(Qt::Key_End)}, [this] {
              view_->centreOnStation();
