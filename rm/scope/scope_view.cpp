@@ -526,8 +526,16 @@ void ScopeView::drawSweep(QPainter& p, double azimuth, qreal dpr) const {
     if (!device.isEmpty() && bearings_.size() == size_t(staticLayer_.width()) * staticLayer_.height()) {
         if (sweepPatch_.size() != device.size()) sweepPatch_ = QImage(device.size(), QImage::Format_RGB32);
         const int head = int(std::lround(azimuth * kBearingUnits)) % (360 * kBearingUnits);
-        const QColor c = colours().sweep;
-        const int sr = c.red(), sg = c.green(), sb = c.blue();
+        // The trail's strength by how far a pixel lies behind the line, in 1/16 degree steps.
+        static const auto kStrength = [] {
+            std::array<quint32, kTrailUnits / 16 + 1> strength{};
+            for (size_t i = 0; i < strength.size(); ++i) {
+                strength[i] = quint32(kHeadAlpha * (kTrailUnits - int(i) * 16) / kTrailUnits);
+            }
+            return strength;
+        }();
+        const QRgb sweep = colours().sweep.rgb();
+        const quint32 sweepRB = sweep & 0xFF00FF, sweepG = sweep & 0xFF00;
         for (int y = 0; y < device.height(); ++y) {
             const int row = device.top() + y;
             const auto* from = reinterpret_cast<const QRgb*>(staticLayer_.constScanLine(row)) + device.left();
@@ -541,10 +549,11 @@ void ScopeView::drawSweep(QPainter& p, double azimuth, qreal dpr) const {
                     to[x] = was;
                     continue;
                 }
-                const int a = kHeadAlpha * (kTrailUnits - behind) / kTrailUnits;
-                to[x] = qRgb(qRed(was) + ((sr - qRed(was)) * a >> 8),
-                             qGreen(was) + ((sg - qGreen(was)) * a >> 8),
-                             qBlue(was) + ((sb - qBlue(was)) * a >> 8));
+                // Both colours mixed by the strength, red and blue together, then green.
+                const quint32 a = kStrength[size_t(behind) >> 4], keep = 256 - a;
+                const quint32 rb = (((was & 0xFF00FF) * keep + sweepRB * a) >> 8) & 0xFF00FF;
+                const quint32 g = (((was & 0xFF00) * keep + sweepG * a) >> 8) & 0xFF00;
+                to[x] = 0xFF000000 | rb | g;
             }
         }
         sweepPatch_.setDevicePixelRatio(dpr);
