@@ -564,7 +564,7 @@ void ScopeWindow::say(const QString& text) {
 
 void ScopeWindow::applySettings(const kr::SettingsFields& settings) {
     applied_ = settings;
-    if (settings.rangeScale > 0) range_->setCurrentIndex(range_->findData(settings.rangeScale));
+    if (settings.rangeScale > 0) view_->setRange(settings.rangeScale);
     if (connection_.sendCodogram(kr::MakeSettingsCodogram(settings))) {
         say(tr("settings sent: mode %1, option C %2").arg(settings.mode).arg(settings.optionC));
     }

@@ -134,6 +134,16 @@ TEST_F(ScopeOperatorTest, KeysZoomPanAndComeHome) {
     EXPECT_NEAR(dragged.y(), mouse.y() + 40, 1.01);
 }
 
+TEST_F(ScopeOperatorTest, SettingsWithARangeScaleSetTheRange) {
+    press("key_right");
+    kr::SettingsFields settings;
+    settings.rangeScale = 200;
+    window_->applySettings(settings);
+    EXPECT_NEAR(view()->range(), 200, 1e-9);
+    EXPECT_EQ(window_->findChild<QComboBox*>(QStringLiteral("range"))->currentText(),
+              QStringLiteral("200"));
+}
+
 TEST_F(ScopeOperatorTest, TableAndScopeHookTheSameTarget) {
     addTargets({{4, 30}, {9, 200}, {12, 300}});
     TargetTable* table = window_->table();
