@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
@@ -319,6 +320,35 @@ TEST_F(ScopeOperatorTest, TheLookComesBackInTheNextRun) {
     EXPECT_EQ(last->rm, 4);
     WriteLastConnection({QStringLiteral("10.0.0.7"), 3049, 9});
     EXPECT_FALSE(ReadLastConnection());
+}
+
+// Started from the remembered KR, which does not answer: the operator is asked once for
+// another, and the scope goes there.
+TEST_F(ScopeOperatorTest, WhenTheRememberedKrFailsTheConnectDialogOpens) {
+    QTcpServer closed;  // a port of this host with nothing listening any more
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ScopeOptions options;
+    options.port = port;
+    options.askWhenRefused = true;
+    ScopeWindow window(options);
+    int asked = 0;
+    window.askAddress = [&](const ScopeOptions& was) -> std::optional<ScopeOptions> {
+        ++asked;
+        EXPECT_EQ(was.port, port);
+        ScopeOptions next = was;
+        next.port = quint16(port == 65534 ? 1 : port + 1);  // (also nothing there)
+        next.rm = 3;
+        return next;
+    };
+    window.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked > 0; }, 5000));
+    QTest::qWait(1500);  // the new address fails too: no second question
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.options().rm, 3);
+    EXPECT_EQ(window.scene().targets().size(), 0u);
+    EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("RM 3")));
 }
 
 TEST(ElidedLabelTest, ShortOfRoomItEndsInAnEllipsisAndKeepsTheWholeText) {
