@@ -8,7 +8,9 @@
 namespace rm {
 
 QSize ElidedLabel::minimumSizeHint() const {
-    const int least = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(QStringLiteral("M…"));
+    const int whole = fontMetrics().horizontalAdvance(text());
+    const int least = text().isEmpty() ? 0
+                                       : std::min(whole, std::max(least_, fontMetrics().horizontalAdvance(QStringLiteral("M…"))));
     return {least + 2 * margin(), QLabel::minimumSizeHint().height()};
 }
 

@@ -12,12 +12,17 @@ class ElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override;
+    // Shown whole up to this width before it gives way (the more important parts of a bar).
+    void setLeastWidth(int pixels) { least_ = pixels; updateGeometry(); }
     // The text as it fits the label's width now.
     QString shownText() const;
 
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
+
+private:
+    int least_ = 0;
 };
 
 }  // namespace rm

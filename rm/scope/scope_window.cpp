@@ -224,6 +224,8 @@ void ScopeWindow::buildStatusBar() {
     syncLabel_ = StatusLabel("status_sync", this);
     answerLabel_ = StatusLabel("status_answer", this);
     cursorLabel_ = StatusLabel("status_cursor", this);
+    // The connection says most: it gives way last.
+    connectionLabel_->setLeastWidth(connectionLabel_->fontMetrics().averageCharWidth() * 40);
     statusBar()->addWidget(connectionLabel_, 3);
     for (QLabel* label : {rmLabel_, uptimeLabel_, rmsLabel_, syncLabel_, answerLabel_, cursorLabel_}) {
         statusBar()->addPermanentWidget(label);

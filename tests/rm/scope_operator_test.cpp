@@ -362,6 +362,11 @@ TEST(ElidedLabelTest, ShortOfRoomItEndsInAnEllipsisAndKeepsTheWholeText) {
     EXPECT_LT(label.shownText().size(), text.size());
     EXPECT_EQ(label.text(), text);
     EXPECT_LT(label.minimumSizeHint().width(), label.sizeHint().width() / 4);
+    // A part that says most keeps a width of its own, never more than its whole text.
+    label.setLeastWidth(150);
+    EXPECT_GE(label.minimumSizeHint().width(), 150);
+    label.setText(QStringLiteral("RM 1"));
+    EXPECT_LE(label.minimumSizeHint().width(), label.sizeHint().width());
 }
 
 }  // namespace
