@@ -1,7 +1,8 @@
 // rm-scope: painting the full scope with a loaded scene (1,000 map lines, 1,000 echoes and
-// every target number there is, each with its track), on a sweep frame (map layer cached)
-// and after a map change (layer redrawn); decoding and applying one tick's blocks; and the
-// CPU share of a connected rm-scope process against a kr --headless process.
+// every target number there is, each with its track and data block) at the size the scope
+// has full-screen on 1280x1024, whole (map layer cached), after a map change (layer redrawn)
+// and as one sweep frame repaints it; decoding and applying one tick's blocks; and the CPU
+// share of a connected, full-screen rm-scope process against a kr --headless process.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -10,12 +11,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "rm/scope/scope_view.h"
 #include "tools/kr_load/server_process.h"
-#include "wire/fields.h"
 #include "wire/fields.h"
 #include "wire/protocol.h"
 #include "wire/tick_texts.h"
@@ -67,12 +69,17 @@ void Load(Scene& scene, int targets) {
     scene.apply(QByteArray("SYNC 100 0 0 0", 15), 0);
 }
 
+// The scope as it stands full-screen on a 1280x1024 screen (tool bar, side panels and
+// status bar take their share), with data blocks on.
+constexpr QSize kScopeSize(850, 950);
+
 void PaintScope(benchmark::State& state, bool mapChanged) {
     Scene scene;
     Load(scene, int(state.range(0)));
     rm::ScopeView view(scene, [] { return qint64(5000); });
-    view.resize(900, 800);
-    QImage image(view.size(), QImage::Format_RGB32);
+    view.resize(kScopeSize);
+    view.setDataBlocks(true);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         if (mapChanged) view.sceneChanged(Scene::kMapChanged);
         QPainter painter(&image);
@@ -91,6 +98,28 @@ void BM_PaintScopeMapChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScopeFrame)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintScopeMapChanged)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// What one sweep frame paints: the part of the scope the sweep and its trail cover, through
+// the clip the widget's update gives, at the turn's four quarters.
+void BM_PaintSweepFrame(benchmark::State& state) {
+    Scene scene;
+    Load(scene, 16);
+    qint64 now = 5000;
+    rm::ScopeView view(scene, [&now] { return now; });
+    view.resize(kScopeSize);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        view.paintScope(painter, image.rect());
+    }
+    for (auto _ : state) {
+        now += rm::ScopeView::kFrameMs;
+        QPainter painter(&image);
+        painter.setClipRect(view.sweepArea(now));
+        view.paintScope(painter, image.rect());
+    }
+}
+BENCHMARK(BM_PaintSweepFrame)->Unit(benchmark::kMicrosecond);
 
 // One tick of an RM in mode 0 with the map chosen: the map's lines (25 for the sample,
 // 1,000 for a large one), 15 targets, 30 echo sendings, the five texts and the marker.
@@ -124,7 +153,49 @@ double CpuSeconds(qint64 pid) {
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// A connected rm-scope in mode 0 with the sample map, its sweep turning, for five seconds.
+// A display of 1280x1024 for the scope: an X server of the run's own (Xvfb on a free display
+// number) where Xvfb is installed, else the offscreen platform with a screen of that size.
+class ScopeDisplay {
+public:
+    ScopeDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        for (int display = 90; !xvfb.isEmpty() && display < 110; ++display) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) continue;
+            server_.start(xvfb, {QStringLiteral(":%1").arg(display), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp"});
+            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i) {
+                QTest::qWait(100);
+            }
+            if (server_.state() == QProcess::Running) {
+                env_.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+                env_.insert("QT_QPA_PLATFORM", "xcb");
+                name_ = "Xvfb 1280x1024";
+                return;
+            }
+        }
+        configFile_.open();
+        configFile_.write(R"({"screens": [{"name": "scope", "x": 0, "y": 0, "width": 1280,
+                             "height": 1024, "logicalDpi": 96}]})");
+        configFile_.flush();
+        env_.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + configFile_.fileName());
+        name_ = "offscreen 1280x1024";
+    }
+    ~ScopeDisplay() {
+        server_.terminate();
+        server_.waitForFinished(3000);
+    }
+    QProcessEnvironment environment() const { return env_; }
+    const char* name() const { return name_; }
+
+private:
+    QProcess server_;
+    QTemporaryFile configFile_;
+    QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();
+    const char* name_ = "";
+};
+
+// A connected rm-scope in mode 0 with the sample map, full-screen on 1280x1024, its sweep
+// turning, for ten seconds.
 void BM_ConnectedScopeCpu(benchmark::State& state) {
     const QString stage = qEnvironmentVariable("KR1_STAGE_DIR").isEmpty()
                               ? QCoreApplication::applicationDirPath() + "/../stage/kr"
@@ -142,11 +213,12 @@ void BM_ConnectedScopeCpu(benchmark::State& state) {
             state.SkipWithError(qPrintable(error));
             return;
         }
+        ScopeDisplay display;
         QProcess scope;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env = display.environment();
+        env.insert("XDG_CONFIG_HOME", work.filePath("config-home"));  // nothing remembered
         scope.setProcessEnvironment(env);
-        scope.start(stage + "/rm-scope", {"--map", QString::number(kr.port())});
+        scope.start(stage + "/rm-scope", {"--map", "--full-screen", QString::number(kr.port())});
         if (!scope.waitForStarted()) {
             state.SkipWithError("rm-scope did not start");
             return;
@@ -155,7 +227,8 @@ void BM_ConnectedScopeCpu(benchmark::State& state) {
         const double before = CpuSeconds(scope.processId());
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(5000);
+        QTest::qWait(10000);
+        state.SetLabel(display.name());
         const double share = (CpuSeconds(scope.processId()) - before) / (clock.elapsed() / 1000.0);
         state.counters["scope_cpu_percent"] = 100.0 * share;
         scope.terminate();

@@ -160,6 +160,11 @@ unsigned Scene::applyTarget(const kr::Codogram& c, qint64 nowMs) {
         (t.at.x != at.x || t.at.y != at.y)) {
         t.track.push_back(t.at);
         if (t.track.size() > kMaxTrack) t.track.pop_front();
+        t.trail.push_back({t.at, t.updatedMs});
+    }
+    while (!t.trail.empty() && (t.trail.size() > kMaxTrailPoints ||
+                                nowMs - t.trail.front().ms > kMaxTrailMs)) {
+        t.trail.pop_front();
     }
     t.number = report.number;
     t.at = at;
@@ -168,6 +173,21 @@ unsigned Scene::applyTarget(const kr::Codogram& c, qint64 nowMs) {
     t.kindCode = report.kindCode;
     t.updatedMs = std::max<qint64>(nowMs, 1);
     return kTargetsChanged;
+}
+
+// Over the reports of the last half minute at most, so that a turn shows soon.
+std::optional<TargetMotion> EstimatedMotion(const SceneTarget& t) {
+    constexpr qint64 kWindowMs = 30000;
+    const TrailPoint* from = nullptr;
+    for (auto it = t.trail.rbegin(); it != t.trail.rend(); ++it) {
+        if (t.updatedMs - it->ms > kWindowMs) break;
+        from = &*it;
+    }
+    if (!from || t.updatedMs - from->ms < 1000) return std::nullopt;
+    const double dx = t.at.x - from->at.x, dy = t.at.y - from->at.y;
+    const double seconds = double(t.updatedMs - from->ms) / 1000;
+    return TargetMotion{NormalizedAzimuth(std::atan2(dy, dx) * 180 / M_PI),
+                        std::hypot(dx, dy) / seconds * 1000};
 }
 
 unsigned Scene::applyText(const kr::Codogram& c) {

@@ -31,6 +31,9 @@ inline constexpr size_t kMaxSceneEchoes = 2048;
 inline constexpr size_t kMaxZoneSegments = 512;
 inline constexpr size_t kMaxAnswerMarks = 64;
 inline constexpr size_t kMaxTrack = 24;  // earlier positions kept per target
+// The timed trail of each target: every position it had in the last ten minutes.
+inline constexpr qint64 kMaxTrailMs = 600000;
+inline constexpr size_t kMaxTrailPoints = 1200;
 
 inline constexpr double kSweepDegreesPerSecond = 36.0;
 // KR starts sending an echo when the beam reaches it, 60 degrees before the angle it names
@@ -59,6 +62,11 @@ struct ScenePoint {
     bool large;
 };
 
+struct TrailPoint {
+    Position at;
+    qint64 ms;  // when KR reported it there
+};
+
 struct SceneTarget {
     int number = 0;
     Position at;
@@ -67,7 +75,15 @@ struct SceneTarget {
     int kindCode = 0;
     qint64 updatedMs = 0;
     std::deque<Position> track;  // earlier positions, oldest first
+    std::deque<TrailPoint> trail;  // earlier positions of the last kMaxTrailMs, oldest first
 };
+
+// Course (degrees, 0 north, clockwise) and speed (distance units per 1000 s) as the target's
+// last reports show them; KR's target codogram carries neither.
+struct TargetMotion {
+    double course = 0, speed = 0;
+};
+std::optional<TargetMotion> EstimatedMotion(const SceneTarget& t);
 
 struct SceneEcho {
     Position at;

@@ -1,6 +1,6 @@
 // rm-scope: a graphical RM workstation for KR.
 //   rm-scope [--rm N] [--mode M] [--map] [--range R] [HOST:]PORT
-//   rm-scope                      (asks for host, port and RM number)
+//   rm-scope                      (the KR and RM it last registered with; asks the first time)
 //   rm-scope --record FILE ...    (also writes every block KR sends to FILE)
 //   rm-scope --replay FILE        (shows a recording again, without KR)
 #include <QApplication>
@@ -11,6 +11,7 @@
 
 #include "rm/scope/connect_dialog.h"
 #include "rm/rm_connection.h"
+#include "rm/scope/scope_settings.h"
 #include "rm/scope/scope_window.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QApplication>(argc, argv);
     }
+    QApplication::setOrganizationName(QStringLiteral("kr1"));
     QApplication::setApplicationName(QStringLiteral("rm-scope"));
     QApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
 
@@ -48,8 +50,9 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "A graphical RM workstation for KR: registers as an RM, shows the sweep, the map, "
         "targets, echoes and capture zones on a round scope, and sends settings and commands. "
-        "Without an address it asks for host, port and RM number. It reconnects by itself "
-        "when KR goes away."));
+        "Without an address it connects to the KR and RM it last registered with, and asks "
+        "for host, port and RM number the first time or when that fails. It reconnects by "
+        "itself when KR goes away. F1 lists the keys."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("address"),
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("replay"),
          QStringLiteral("Show the recording FILE again, without KR, at 1x, 4x or 16x."),
          QStringLiteral("FILE")},
+        {QStringLiteral("full-screen"), QStringLiteral("Open the window full-screen.")},
     });
     parser.process(*app);
 
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
                 options.range != 800 && options.range != 1638.2)) {
         return Fail(QStringLiteral("--range takes 100, 200, 400, 800 or 1638.2"));
     }
+    options.rangeGiven = parser.isSet(QStringLiteral("range"));
 
     const QStringList positional = parser.positionalArguments();
     const QString recordPath = parser.value(QStringLiteral("record"));
@@ -103,6 +108,11 @@ int main(int argc, char** argv) {
         if (!rm::ParseKrAddress(positional.first(), options.host, options.port)) {
             return Fail(QStringLiteral("\"%1\" is no [HOST:]PORT").arg(positional.first()));
         }
+    } else if (const auto last = rm::ReadLastConnection()) {
+        options.host = last->host;
+        options.port = last->port;
+        options.rm = parser.isSet(QStringLiteral("rm")) ? options.rm : last->rm;
+        options.askWhenRefused = true;
     } else {
         rm::ConnectDialog dialog(options.host, options.port, options.rm);
         if (dialog.exec() != QDialog::Accepted) return 0;
@@ -115,10 +125,18 @@ int main(int argc, char** argv) {
     QString error;
     if (!replayPath.isEmpty() && !window.startReplay(replayPath, &error)) return Fail(error);
     if (!recordPath.isEmpty() && !window.startRecording(recordPath, &error)) return Fail(error);
-    // Large enough for the scope and its panel, never larger than the screen.
-    const QSize available = window.screen()->availableGeometry().size();
-    window.resize(QSize(1180, 860).boundedTo(available * 0.95));
-    window.show();
+    // Large enough for the scope and its panel, never larger than the screen, unless the
+    // last run's geometry came back.
+    if (!window.testAttribute(Qt::WA_Resized)) {
+        const QSize available = window.screen()->availableGeometry().size();
+        window.resize(QSize(1180, 860).boundedTo(available * 0.95));
+    }
+    if (parser.isSet(QStringLiteral("full-screen"))) {
+        window.setGeometry(window.screen()->geometry());  // also where no window manager runs
+        window.showFullScreen();
+    } else {
+        window.show();
+    }
     window.start();
     return app->exec();
 }

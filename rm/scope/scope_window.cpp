@@ -1,17 +1,30 @@
 #include "rm/scope/scope_window.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 
+#include "rm/scope/connect_dialog.h"
 #include "rm/scope/control_panel.h"
 #include "rm/scope/replay_bar.h"
+#include "rm/scope/elided_label.h"
+#include "rm/scope/scope_settings.h"
 #include "rm/scope/scope_view.h"
+#include "rm/scope/target_table.h"
 #include "wire/fields.h"
 
 namespace rm {
@@ -22,8 +35,8 @@ constexpr qint64 kSilenceMs = 2000;
 constexpr double kMaxDistance = 8191 * kr::kDistanceStep;  // 1638.2, the polar field's end
 const double kRanges[] = {100, 200, 400, 800, kMaxDistance};
 
-QLabel* StatusLabel(const char* name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+ElidedLabel* StatusLabel(const char* name, QWidget* parent) {
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(QLatin1String(name));
     return label;
 }
@@ -42,6 +55,7 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     setObjectName(QStringLiteral("rm_scope"));
     setWindowTitle(tr("rm-scope: RM %1 at %2").arg(options.rm).arg(KrAddressText(options.host, options.port)));
     clock_.start();
+    connectionText_ = tr("not connected");
 
     view_ = new ScopeView(scene_, [this] { return now(); }, this);
     view_->setRange(options.range);
@@ -50,8 +64,10 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     panel_->setSettings(options.settings);
     panel_->setMapRm(options.rm);
     auto* dock = new QDockWidget(tr("RM %1").arg(options.rm), this);
+    panelDock_ = dock;
     dock->setObjectName(QStringLiteral("panel_dock"));
-    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                      QDockWidget::DockWidgetClosable);
     // On a small or high-DPI screen the panel scrolls rather than making the window taller.
     auto* scroll = new QScrollArea(dock);
     scroll->setWidget(panel_);
@@ -60,8 +76,15 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     scroll->setMinimumWidth(panel_->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
     dock->setWidget(scroll);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    table_ = new TargetTable(scene_, *view_, [this] { return now(); }, this);
+    tableDock_ = new QDockWidget(tr("Targets"), this);
+    tableDock_->setObjectName(QStringLiteral("table_dock"));
+    tableDock_->setWidget(table_);
+    addDockWidget(Qt::RightDockWidgetArea, tableDock_);
     buildToolBar();
     buildStatusBar();
+    buildKeys();
+    restoreLook();
 
     connect(&link_, &RmLink::helloSent, this, &ScopeWindow::onHelloSent);
     connect(&link_, &RmLink::registered, this, &ScopeWindow::onRegistered);
@@ -72,10 +95,19 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
         updateStatus();
     });
     ageing_.setInterval(kAgeingMs);
-    connect(&ageing_, &QTimer::timeout, this, [this] { onSceneChanged(scene_.age(now())); });
+    connect(&ageing_, &QTimer::timeout, this, [this] {
+        onSceneChanged(scene_.age(now()));
+        updateStale();
+    });
     ageing_.start();
+    // Once a second: the quiet time in the status bar, the ages in the table and the blocks.
     silence_.setInterval(1000);
-    connect(&silence_, &QTimer::timeout, this, &ScopeWindow::updateStatus);
+    connect(&silence_, &QTimer::timeout, this, [this] {
+        updateStatus();
+        if (scene_.targets().empty()) return;
+        table_->refresh();
+        view_->update();
+    });
     silence_.start();
 
     connect(panel_, &ControlPanel::applyRequested, this, &ScopeWindow::applySettings);
@@ -113,21 +145,9 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
         }
         if (const auto form = targetForm(initial, false)) composeTarget(p, *form);
     });
-    connect(view_, &ScopeView::targetEditRequested, this, [this](int n) {
-        const SceneTarget& t = scene_.targets().at(n);
-        TargetForm initial;
-        initial.number = n;
-        initial.marked = t.marked;
-        initial.kindCode = std::clamp(t.kindCode, 1, 7);
-        initial.speedClass = t.speedCode >= 4 ? 3 : std::clamp(t.speedCode, 1, 2);
-        if (const auto form = targetForm(initial, true)) changeTarget(n, *form);
-    });
-    connect(view_, &ScopeView::targetDeleteRequested, this, [this](int n) {
-        if (!ensureOptionC(3)) return;
-        kr::CommandArgs args = at(scene_.targets().at(n).at);
-        args.number = n;
-        sendCommand(QStringLiteral("target-delete"), args);
-    });
+    connect(view_, &ScopeView::targetEditRequested, this, &ScopeWindow::editTarget);
+    connect(view_, &ScopeView::targetDeleteRequested, this, &ScopeWindow::deleteTarget);
+    connect(view_, &ScopeView::viewChanged, this, &ScopeWindow::showRange);
     connect(view_, &ScopeView::echoNewRequested, this, [this](const Position& p) {
         if (ensureOptionC(0)) sendCommand(QStringLiteral("echo-new"), at(p));
     });
@@ -157,6 +177,7 @@ void ScopeWindow::buildToolBar() {
         {tr("Zones"), ScopeTool::Zones},
         {tr("Targets"), ScopeTool::Targets},
         {tr("Echoes"), ScopeTool::Echoes},
+        {tr("Measure"), ScopeTool::Measure},
     };
     for (const auto& [text, tool] : kTools) {
         QAction* action = bar->addAction(text);
@@ -169,15 +190,26 @@ void ScopeWindow::buildToolBar() {
     tools->actions()[0]->setToolTip(tr("Drag to draw a capture zone; drag its end to move it"));
     tools->actions()[1]->setToolTip(tr("Click to compose a target"));
     tools->actions()[2]->setToolTip(tr("Click to make an echo; drag an echo to move it"));
+    tools->actions()[3]->setToolTip(tr("Click to put the bearing line and range ring there"));
     bar->addSeparator();
     bar->addWidget(new QLabel(tr(" Range "), bar));
     range_ = new QComboBox(bar);
     range_->setObjectName(QStringLiteral("range"));
     for (double r : kRanges) range_->addItem(QString::number(r), r);
     range_->setCurrentIndex(std::max(0, range_->findData(options_.range)));
-    connect(range_, &QComboBox::currentIndexChanged, this,
+    connect(range_, &QComboBox::activated, this,
             [this] { view_->setRange(range_->currentData().toDouble()); });
     bar->addWidget(range_);
+    bar->addWidget(new QLabel(tr(" Trail "), bar));
+    trail_ = new QSpinBox(bar);
+    trail_->setObjectName(QStringLiteral("trail_seconds"));
+    trail_->setRange(0, kMaxTrailSeconds);
+    trail_->setSingleStep(10);
+    trail_->setSuffix(tr(" s"));
+    trail_->setValue(view_->trailSeconds());
+    trail_->setToolTip(tr("How many seconds of each target's trail are drawn"));
+    connect(trail_, &QSpinBox::valueChanged, view_, &ScopeView::setTrailSeconds);
+    bar->addWidget(trail_);
     bar->addSeparator();
     QAction* clearMap = bar->addAction(tr("Clear map"));
     clearMap->setObjectName(QStringLiteral("clear_map"));
@@ -200,14 +232,259 @@ void ScopeWindow::buildStatusBar() {
     syncLabel_ = StatusLabel("status_sync", this);
     answerLabel_ = StatusLabel("status_answer", this);
     cursorLabel_ = StatusLabel("status_cursor", this);
-    statusBar()->addWidget(connectionLabel_, 1);
+    // The connection says most: it gives way last.
+    connectionLabel_->setLeastWidth(connectionLabel_->fontMetrics().averageCharWidth() * 40);
+    statusBar()->addWidget(connectionLabel_, 3);
     for (QLabel* label : {rmLabel_, uptimeLabel_, rmsLabel_, syncLabel_, answerLabel_, cursorLabel_}) {
         statusBar()->addPermanentWidget(label);
     }
 }
 
+// Every action with its key; F1 shows this table. Keys that move the picture act while the
+// scope has the focus; the others anywhere in the window.
+void ScopeWindow::buildKeys() {
+    struct Key {
+        const char* name;
+        QString text;
+        QList<QKeySequence> keys;
+        std::function<void()> run;
+        bool scopeOnly;
+    };
+    const auto click = [this](const char* button) {
+        return [this, button] {
+            if (auto* b = panel_->findChild<QPushButton*>(QLatin1String(button))) b->click();
+        };
+    };
+    const auto tool = [this](int index) {
+        return [this, index] {
+            auto* bar = findChild<QToolBar*>(QStringLiteral("scope_tools"));
+            bar->actions()[index]->trigger();
+        };
+    };
+    const Key keys[] = {
+        {"key_help", tr("Show these keys"), {QKeySequence(Qt::Key_F1)}, [this] { showKeys(); }, false},
+        {"key_zoom_in", tr("Zoom in (about the mouse)"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+         [this] { view_->zoomAtCursor(1); }, true},
+        {"key_zoom_out", tr("Zoom out"), {QKeySequence(Qt::Key_Minus)}, [this] { view_->zoomAtCursor(-1); }, true},
+        {"key_left", tr("Look further left (west)"), {QKeySequence(Qt::Key_Left)}, [this] { view_->panSteps(-1, 0); }, true},
+        {"key_right", tr("Look further right (east)"), {QKeySequence(Qt::Key_Right)}, [this] { view_->panSteps(1, 0); }, true},
+        {"key_up", tr("Look further up (north)"), {QKeySequence(Qt::Key_Up)}, [this] { view_->panSteps(0, 1); }, true},
+        {"key_down", tr("Look further down (south)"), {QKeySequence(Qt::Key_Down)}, [this] { view_->panSteps(0, -1); }, true},
+        {"key_home", tr("Centre on the station"), {QKeySequence(Qt::Key_Home)}, [this] { view_->centreOnStation(); }, true},
+        {"key_full_range", tr("Full range, centred"), {QKeySequence(Qt::Key_End)}, [this] {
+             view_->centreOnStation();
+             view_->setRange(kMaxViewRange);
+         }, true},
+        {"key_hook_next", tr("Hook the next target"), {QKeySequence(Qt::Key_PageDown)}, [this] { view_->hookNext(1); }, true},
+        {"key_hook_previous", tr("Hook the previous target"), {QKeySequence(Qt::Key_PageUp)}, [this] { view_->hookNext(-1); }, true},
+        {"key_edit", tr("Edit the hooked target"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+         [this] { if (view_->hooked()) editTarget(view_->hooked()); }, false},
+        {"key_delete", tr("Delete the hooked target (asks first)"), {QKeySequence(Qt::Key_Delete)}, [this] {
+             const int n = view_->hooked();
+             if (n && (confirm ? confirm : [this](const QString& q) {
+                          return QMessageBox::question(this, tr("Delete target"), q) == QMessageBox::Yes;
+                      })(tr("Delete target %1?").arg(n))) {
+                 deleteTarget(n);
+             }
+         }, false},
+        {"key_unhook", tr("Unhook; bearing line and range ring off"), {QKeySequence(Qt::Key_Escape)}, [this] {
+             view_->setHooked(0);
+             view_->setBearingLine(std::nullopt);
+             view_->setRangeRing(std::nullopt);
+         }, true},
+        {"key_blocks", tr("Data blocks of all targets on or off"), {QKeySequence(Qt::Key_D)},
+         [this] { view_->setDataBlocks(!view_->dataBlocks()); }, false},
+        {"key_block", tr("Data block of the hooked target on or off"), {QKeySequence(Qt::SHIFT | Qt::Key_D)},
+         [this] { if (view_->hooked()) view_->toggleDataBlock(view_->hooked()); }, false},
+        {"key_ebl", tr("Bearing line on or off"), {QKeySequence(Qt::Key_E)}, [this] {
+             view_->setBearingLine(view_->bearingLine() ? std::nullopt : std::optional<double>(0));
+         }, false},
+        {"key_ebl_left", tr("Turn the bearing line 1° anticlockwise"), {QKeySequence(Qt::Key_BracketLeft)},
+         [this] { view_->turnBearingLine(-1); }, false},
+        {"key_ebl_right", tr("Turn the bearing line 1° clockwise"), {QKeySequence(Qt::Key_BracketRight)},
+         [this] { view_->turnBearingLine(1); }, false},
+        {"key_ebl_left_10", tr("Turn the bearing line 10° anticlockwise"), {QKeySequence(Qt::Key_BraceLeft)},
+         [this] { view_->turnBearingLine(-10); }, false},
+        {"key_ebl_right_10", tr("Turn the bearing line 10° clockwise"), {QKeySequence(Qt::Key_BraceRight)},
+         [this] { view_->turnBearingLine(10); }, false},
+        {"key_vrr", tr("Range ring on or off"), {QKeySequence(Qt::Key_V)}, [this] {
+             view_->setRangeRing(view_->rangeRing() ? std::nullopt : std::optional<double>(view_->range() / 2));
+         }, false},
+        {"key_vrr_in", tr("Range ring smaller"), {QKeySequence(Qt::Key_Comma)}, [this] { view_->growRangeRing(-1); }, false},
+        {"key_vrr_out", tr("Range ring larger"), {QKeySequence(Qt::Key_Period)}, [this] { view_->growRangeRing(1); }, false},
+        {"key_tool_zones", tr("Tool: zones"), {QKeySequence(Qt::Key_1)}, tool(0), false},
+        {"key_tool_targets", tr("Tool: targets"), {QKeySequence(Qt::Key_2)}, tool(1), false},
+        {"key_tool_echoes", tr("Tool: echoes"), {QKeySequence(Qt::Key_3)}, tool(2), false},
+        {"key_tool_measure", tr("Tool: measure"), {QKeySequence(Qt::Key_4)}, tool(3), false},
+        {"key_trail_longer", tr("Trail 30 s longer"), {QKeySequence(Qt::Key_T)}, [this] { trail_->setValue(trail_->value() + 30); }, false},
+        {"key_trail_shorter", tr("Trail 30 s shorter"), {QKeySequence(Qt::SHIFT | Qt::Key_T)}, [this] { trail_->setValue(trail_->value() - 30); }, false},
+        {"key_night", tr("Day or night palette"), {QKeySequence(Qt::Key_N)}, [this] {
+             view_->setPalette(view_->palette() == ScopePalette::Night ? ScopePalette::Day : ScopePalette::Night);
+         }, false},
+        {"key_panel", tr("Control panel shown or hidden"), {QKeySequence(Qt::Key_F9)}, [this] { panelDock_->setVisible(!panelDock_->isVisible()); }, false},
+        {"key_table", tr("Target table shown or hidden"), {QKeySequence(Qt::Key_F10)}, [this] { tableDock_->setVisible(!tableDock_->isVisible()); }, false},
+        {"key_apply", tr("Apply the settings"), {QKeySequence(Qt::CTRL | Qt::Key_Return)}, click("apply"), false},
+        {"key_map_choose", tr("Choose the map RM"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, click("map_choose"), false},
+        {"key_map_clear", tr("Clear the map RM"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, click("map_clear"), false},
+        {"key_station_active", tr("Station active"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, click("station_active"), false},
+        {"key_station_inactive", tr("Station inactive"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, click("station_inactive"), false},
+        {"key_keep_going", tr("\"Oh, keep going!\""), {QKeySequence(Qt::CTRL | Qt::Key_G)}, click("keep_going"), false},
+        {"key_clear_map", tr("Forget the map received so far"), {QKeySequence(Qt::CTRL | Qt::Key_L)}, [this] {
+             findChild<QAction*>(QStringLiteral("clear_map"))->trigger();
+         }, false},
+        {"key_connect", tr("Connect to another KR or as another RM"), {QKeySequence(Qt::CTRL | Qt::Key_K)}, [this] { askConnection(); }, false},
+        {"key_quit", tr("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); }, false},
+    };
+    for (const Key& key : keys) {
+        auto* action = new QAction(key.text, this);
+        action->setObjectName(QLatin1String(key.name));
+        action->setShortcuts(key.keys);
+        action->setShortcutContext(key.scopeOnly ? Qt::WidgetShortcut : Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, key.run);
+        (key.scopeOnly ? static_cast<QWidget*>(view_) : this)->addAction(action);
+    }
+}
+
+void ScopeWindow::showKeys() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("keys_dialog"));
+    dialog.setWindowTitle(tr("rm-scope keys"));
+    auto* column = new QVBoxLayout(&dialog);
+    QList<QAction*> actions = this->actions();
+    actions += view_->actions();
+    auto* list = new QTableWidget(int(actions.size()), 2, &dialog);
+    list->setHorizontalHeaderLabels({tr("Key"), tr("Action")});
+    list->verticalHeader()->hide();
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < actions.size(); ++i) {
+        QStringList keys;
+        for (const QKeySequence& k : actions[i]->shortcuts()) keys << k.toString(QKeySequence::NativeText);
+        list->setItem(i, 0, new QTableWidgetItem(keys.join(QStringLiteral(", "))));
+        list->setItem(i, 1, new QTableWidgetItem(actions[i]->text()));
+    }
+    list->resizeColumnsToContents();
+    list->horizontalHeader()->setStretchLastSection(true);
+    column->addWidget(new QLabel(tr("Wheel: zoom about the mouse; middle button: drag the picture; "
+                                    "click a target to hook it."),
+                                 &dialog));
+    column->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(520, 600)));
+    dialog.exec();
+}
+
+void ScopeWindow::restoreLook() {
+    const ScopeLook look = ReadScopeLook();
+    if (!look.geometry.isEmpty()) restoreGeometry(look.geometry);
+    if (!look.state.isEmpty()) restoreState(look.state);
+    if (look.range > 0 && !options_.rangeGiven) view_->setRange(look.range);
+    view_->setCentre(look.centreX, look.centreY);
+    view_->setPalette(look.night ? ScopePalette::Night : ScopePalette::Day);
+    trail_->setValue(look.trailSeconds);
+    view_->setDataBlocks(look.dataBlocks);
+    showRange();
+}
+
+void ScopeWindow::rememberLook() const {
+    ScopeLook look;
+    look.geometry = saveGeometry();
+    look.state = saveState();
+    look.range = view_->range();
+    look.centreX = view_->transform().centreX();
+    look.centreY = view_->transform().centreY();
+    look.night = view_->palette() == ScopePalette::Night;
+    look.trailSeconds = view_->trailSeconds();
+    look.dataBlocks = view_->dataBlocks();
+    WriteScopeLook(look);
+}
+
+void ScopeWindow::closeEvent(QCloseEvent* e) {
+    rememberLook();
+    QMainWindow::closeEvent(e);
+}
+
+// The range chooser shows the range when it is one of its own, else the range as a hint.
+void ScopeWindow::showRange() {
+    const int index = range_->findData(view_->range());
+    range_->setPlaceholderText(QString::number(view_->range(), 'f', 0));
+    range_->setCurrentIndex(index);
+}
+
+// Nothing from KR for 2 s (or no connection): the face is dimmed and says why.
+void ScopeWindow::updateStale() {
+    if (!connection().isRegistered()) {
+        view_->setStale(connectionText_, now());
+        return;
+    }
+    const qint64 since = lastBlockMs_ >= 0 ? lastBlockMs_ : registeredMs_;
+    const qint64 quietMs = now() - since;
+    if (quietMs <= kSilenceMs) {
+        view_->setStale(QString());
+    } else if (lastBlockMs_ < 0) {
+        view_->setStale(tr("Nothing from KR yet\n(RM number in use, or station inactive?)"), since);
+    } else {
+        view_->setStale(tr("No data from KR for %1 s").arg(quietMs / 1000), since);
+    }
+}
+
+void ScopeWindow::editTarget(int n) {
+    const auto it = scene_.targets().find(n);
+    if (it == scene_.targets().end()) return;
+    const SceneTarget& t = it->second;
+    TargetForm initial;
+    initial.number = n;
+    initial.marked = t.marked;
+    initial.kindCode = std::clamp(t.kindCode, 1, 7);
+    initial.speedClass = t.speedCode >= 4 ? 3 : std::clamp(t.speedCode, 1, 2);
+    if (const auto motion = EstimatedMotion(t)) {
+        initial.course = int(std::lround(motion->course / 10)) * 10 % 360;
+        initial.speed = std::clamp(int(std::lround(motion->speed / 10)) * 10, 0, 2000);
+    }
+    if (const auto form = targetForm(initial, true)) changeTarget(n, *form);
+}
+
+void ScopeWindow::deleteTarget(int n) {
+    if (!scene_.targets().count(n) || !ensureOptionC(3)) return;
+    kr::CommandArgs args = at(scene_.targets().at(n).at);
+    args.number = n;
+    sendCommand(QStringLiteral("target-delete"), args);
+}
+
+void ScopeWindow::askConnection() {
+    std::optional<ScopeOptions> chosen;
+    if (askAddress) {
+        chosen = askAddress(options_);
+    } else {
+        ConnectDialog dialog(options_.host, options_.port, options_.rm, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            chosen = options_;
+            chosen->host = dialog.host();
+            chosen->port = dialog.port();
+            chosen->rm = dialog.rm();
+        }
+    }
+    if (chosen) connectTo(*chosen);
+}
+
+void ScopeWindow::connectTo(const ScopeOptions& options) {
+    options_.host = options.host;
+    options_.port = options.port;
+    options_.rm = options.rm;
+    options_.askWhenRefused = false;
+    scene_.setRm(options_.rm);
+    setWindowTitle(tr("rm-scope: RM %1 at %2:%3").arg(options_.rm).arg(options_.host).arg(options_.port));
+    panelDock_->setWindowTitle(tr("RM %1").arg(options_.rm));
+    link_.close();
+    scene_.clear();
+    onSceneChanged(~0u);
+    start();
+}
+
 void ScopeWindow::start() {
     if (replay_) return replay_->start();
+    updateStale();
     link_.open(options_.host, options_.port, options_.rm);
 }
 
@@ -244,6 +521,8 @@ void ScopeWindow::onHelloSent() {
 }
 
 void ScopeWindow::onRegistered() {
+    everRegistered_ = true;
+    WriteLastConnection({options_.host, options_.port, options_.rm});
     lastBlockMs_ = -1;
     registeredMs_ = now();
     scene_.clear();
@@ -258,20 +537,29 @@ void ScopeWindow::onRegistered() {
 }
 
 void ScopeWindow::onPayload(const QByteArray& payload) {
+    const bool wasStale = view_->stale();
     lastBlockMs_ = now();
     if (recorder_) recorder_->block(lastBlockMs_, payload);
     onSceneChanged(scene_.apply(payload, lastBlockMs_));
+    if (wasStale) updateStale();
 }
 
 void ScopeWindow::onLost(const QString& reason) {
     if (recorder_) recorder_->lost(now(), reason);
     scene_.clear();
     onSceneChanged(~0u);
+    updateStale();
+    // The remembered KR did not answer: the operator may choose another.
+    if (options_.askWhenRefused && !everRegistered_) {
+        options_.askWhenRefused = false;
+        QTimer::singleShot(0, this, &ScopeWindow::askConnection);
+    }
 }
 
 void ScopeWindow::onSceneChanged(unsigned changes) {
     if (changes == Scene::kNothing) return;
     view_->sceneChanged(changes);
+    if (changes & Scene::kTargetsChanged) table_->refresh();
     if (changes & Scene::kStatusChanged) updateStatus();
 }
 
@@ -312,7 +600,7 @@ void ScopeWindow::say(const QString& text) {
 
 void ScopeWindow::applySettings(const kr::SettingsFields& settings) {
     applied_ = settings;
-    if (settings.rangeScale > 0) range_->setCurrentIndex(range_->findData(settings.rangeScale));
+    if (settings.rangeScale > 0) view_->setRange(settings.rangeScale);
     if (connection().sendCodogram(kr::MakeSettingsCodogram(settings))) {
         say(tr("settings sent: mode %1, option C %2").arg(settings.mode).arg(settings.optionC));
     }

@@ -5,7 +5,9 @@
 // cap, and says where it stands; the window sends its settings again on every registration.
 // It may record what KR sends, or show a recording instead of connecting (with the replay
 // bar). Every operator action is built by KR's command builder (rm/command_builder.h), the
-// one rm-sim uses. Main thread only.
+// one rm-sim uses. A dockable target table shows the scene's targets; every action has a key
+// (F1 lists them); the face is dimmed when KR sends nothing for 2 s. The window remembers its
+// look and the last KR and RM (scope_settings.h). Main thread only.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,12 +24,16 @@
 #include "rm/scope/target_dialog.h"
 
 class QComboBox;
+class QDockWidget;
 class QLabel;
+class QSpinBox;
 
 namespace rm {
 
 class ControlPanel;
+class ElidedLabel;
 class ScopeView;
+class TargetTable;
 
 struct ScopeOptions {
     QString host = QStringLiteral("127.0.0.1");
@@ -36,6 +42,9 @@ struct ScopeOptions {
     kr::SettingsFields settings;  // sent on every registration
     bool takeMap = false;         // also choose this RM for the map
     double range = 1638.2;        // distance at the scope's edge
+    bool rangeGiven = false;      // --range: wins over the remembered range
+    // Started from the remembered KR and RM: the connect dialog opens when that fails.
+    bool askWhenRefused = false;
 };
 
 class ScopeWindow : public QMainWindow {
@@ -59,10 +68,22 @@ public:
     void composeTarget(const Position& at, const TargetForm& form);
     void changeTarget(int number, const TargetForm& form);
     void drawZone(const Position& from, const Position& to);
+    // A target edited in the target form, or deleted (the Delete key asks first).
+    void editTarget(int number);
+    void deleteTarget(int number);
+    // Asks for host, port and RM number and connects there.
+    void askConnection();
+    // The window's look as it would be remembered.
+    void rememberLook() const;
 
     Scene& scene() { return scene_; }
     ScopeView* view() { return view_; }
     ControlPanel* panel() { return panel_; }
+    TargetTable* table() { return table_; }
+    QDockWidget* panelDock() { return panelDock_; }
+    QDockWidget* tableDock() { return tableDock_; }
+    QSpinBox* trailBox() { return trail_; }
+    const ScopeOptions& options() const { return options_; }
     RmConnection& connection() { return link_.connection(); }
     RmLink& link() { return link_; }
     Replay* replay() { return replay_.get(); }
@@ -71,11 +92,23 @@ public:
 
     // Tests answer the target form themselves; without this the dialog is shown.
     std::function<std::optional<TargetForm>(const TargetForm&, bool editing)> askTarget;
+    // Likewise the question before a deletion, and the connect dialog.
+    std::function<bool(const QString& question)> confirm;
+    std::function<std::optional<ScopeOptions>(const ScopeOptions&)> askAddress;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildToolBar();
     void buildStatusBar();
     void onHelloSent();
+    void buildKeys();
+    void showKeys();
+    void restoreLook();
+    void connectTo(const ScopeOptions& options);
+    void updateStale();
+    void showRange();
     void onRegistered();
     void onPayload(const QByteArray& payload);
     void onLost(const QString& reason);
@@ -96,18 +129,23 @@ private:
     ScopeView* view_;
     ControlPanel* panel_;
     QComboBox* range_ = nullptr;
+    QSpinBox* trail_ = nullptr;
+    TargetTable* table_ = nullptr;
+    QDockWidget* panelDock_ = nullptr;
+    QDockWidget* tableDock_ = nullptr;
+    bool everRegistered_ = false;
     QTimer ageing_;
     QTimer silence_;
     qint64 lastBlockMs_ = -1;
     qint64 registeredMs_ = 0;
     QString connectionText_;
-    QLabel* connectionLabel_ = nullptr;
-    QLabel* rmLabel_ = nullptr;
-    QLabel* uptimeLabel_ = nullptr;
-    QLabel* rmsLabel_ = nullptr;
-    QLabel* syncLabel_ = nullptr;
-    QLabel* answerLabel_ = nullptr;
-    QLabel* cursorLabel_ = nullptr;
+    ElidedLabel* connectionLabel_ = nullptr;
+    ElidedLabel* rmLabel_ = nullptr;
+    ElidedLabel* uptimeLabel_ = nullptr;
+    ElidedLabel* rmsLabel_ = nullptr;
+    ElidedLabel* syncLabel_ = nullptr;
+    ElidedLabel* answerLabel_ = nullptr;
+    ElidedLabel* cursorLabel_ = nullptr;
 };
 
 }  // namespace rm

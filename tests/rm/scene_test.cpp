@@ -3,6 +3,8 @@
 // pattern replace their predecessors, and the lists stay capped.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kr/model/echo.h"
 #include "kr/model/zones.h"
 #include "rm/scene.h"
@@ -126,6 +128,50 @@ TEST(SceneTest, TargetsMoveKeepATrackAndGoWithTheDeletionMarker) {
     EXPECT_EQ(scene.targets().size(), 1u);
     // A marker for a target the scene never had changes nothing.
     EXPECT_EQ(scene.apply(Block(kr::MakeTargetCodogram(marker, 1, true)), 2100), Scene::kNothing);
+}
+
+// Course and speed come from the reports alone: a target KR moves north-east at 2 units a
+// second reads 045 and 2000 (units per 1000 s); its timed trail keeps ten minutes.
+TEST(SceneTest, TrailKeepsTenMinutesAndTheReportsGiveCourseAndSpeed) {
+    struct Case {
+        double course;  // of the motion
+        double perSecond;
+        std::optional<double> expectCourse;
+    };
+    const Case cases[] = {{0, 2, 0}, {45, 2, 45}, {90, 1, 90}, {200, 2, 200}, {315, 0.6, 315},
+                          {0, 0, std::nullopt}};  // standing still: not moving, course unknown
+    for (const Case& c : cases) {
+        Scene scene;
+        const Position start = FromPolar(30, 800);
+        for (int s = 0; s <= 40; ++s) {
+            const double x = start.x + std::cos(c.course * M_PI / 180) * c.perSecond * s;
+            const double y = start.y + std::sin(c.course * M_PI / 180) * c.perSecond * s;
+            const double az = NormalizedAzimuth(std::atan2(y, x) * 180 / M_PI);
+            scene.apply(Block(TargetAt(3, az, std::hypot(x, y))), 1000 + s * 1000);
+        }
+        const SceneTarget& t = scene.targets().at(3);
+        const auto motion = EstimatedMotion(t);
+        if (!c.expectCourse) {
+            EXPECT_TRUE(t.trail.empty());
+            EXPECT_FALSE(motion);
+            continue;
+        }
+        ASSERT_TRUE(motion) << c.course;
+        // Positions go in steps of 0.2 on the wire, so the reading is near, not exact.
+        EXPECT_NEAR(NormalizedAzimuth(motion->course - *c.expectCourse + 180), 180, 1.5) << c.course;
+        EXPECT_NEAR(motion->speed, c.perSecond * 1000, 60) << c.course;
+        // A place is kept when the target left it (a slow one may sit on a step for two).
+        if (c.perSecond >= 1) EXPECT_EQ(t.trail.size(), 40u) << c.course;
+        EXPECT_EQ(t.trail.back().ms, 40000);  // when KR reported it there
+    }
+
+    // Eleven minutes of reports: the trail holds the last ten, the track its 24 places.
+    Scene scene;
+    for (int s = 0; s < 660; ++s) scene.apply(Block(TargetAt(5, 10, 100 + s)), 1000 + s * 1000);
+    const SceneTarget& t = scene.targets().at(5);
+    EXPECT_EQ(t.track.size(), kMaxTrack);
+    EXPECT_LE(t.updatedMs - t.trail.front().ms, kMaxTrailMs);
+    EXPECT_GE(t.updatedMs - t.trail.front().ms, kMaxTrailMs - 1000);
 }
 
 TEST(SceneTest, EchoesTakeTheirAgeAndGoWhenKrStopsSendingThem) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "wire/fields.h"
@@ -138,6 +140,60 @@ TEST_F(ScopeViewTest, ZoneOutlineAndTestPatternFollowTheRange) {
     image = paint();
     const QPointF spoke = view_.toScreen(800, 0);
     EXPECT_GT(qRed(image.pixel(spoke.toPoint())), 150);  // yellow, beside the green map
+}
+
+// Zoomed in off the station: a target off the face is marked at the edge in its direction,
+// the bearing line and range ring come from the station, and the readout measures from the
+// station and from the cursor to the hooked target. At night the grid is red.
+TEST_F(ScopeViewTest, OffTheFaceMarksAtTheEdgeAndMeasuringFromTheStation) {
+    kr::TargetFields t;
+    t.number = 7;
+    t.azimuth = 90;
+    t.distance = 1200;
+    apply(kr::MakeTargetCodogram(t, 1, true));
+    t.number = 8;
+    t.azimuth = 0;
+    t.distance = 300;
+    apply(kr::MakeTargetCodogram(t, 1, true));
+    view_.sceneChanged(Scene::kTargetsChanged);
+    paint();
+    view_.setRange(200);
+    view_.setCentre(200, 0);  // 200 north of the station
+    const ViewTransform& v = view_.transform();
+    const SceneTarget& seven = scene_.targets().at(7);
+    ASSERT_FALSE(v.onFace(view_.toScreen(seven.at.x, seven.at.y)));
+    const QImage image = paint();
+    // The mark: on the edge towards the target (east and a little south of the face centre).
+    const QPointF towards = view_.toScreen(seven.at.x, seven.at.y) - v.faceCentre();
+    const QPointF mark = v.faceCentre() + towards * ((v.radius() - 8) / std::hypot(towards.x(), towards.y()));
+    EXPECT_GT(GreenNear(image, mark, 3), 200);
+    const QPointF mirrored = v.faceCentre() - (mark - v.faceCentre());
+    EXPECT_LT(GreenNear(image, mirrored, 3), 120);
+
+    view_.setBearingLine(45);
+    view_.setRangeRing(250);
+    view_.setHooked(8);
+    const QImage measured = paint();
+    const Position onLine = FromPolar(45, 250);  // where line and ring cross, on the face
+    const QPointF cross = view_.toScreen(onLine.x, onLine.y);
+    ASSERT_TRUE(v.onFace(cross));
+    EXPECT_GT(Near(measured, cross, qRed, 2), 200);  // the measure colour is amber
+    EXPECT_LT(Near(image, cross, qRed, 2), 120);
+    QMouseEvent move(QEvent::MouseMove, view_.toScreen(200, 0), view_.mapToGlobal(view_.toScreen(200, 0)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view_, &move);
+    const QStringList readout = view_.readout();
+    ASSERT_EQ(readout.size(), 4);
+    EXPECT_EQ(readout[0], QStringLiteral("EBL  45.0°"));
+    EXPECT_EQ(readout[1], QStringLiteral("VRR 250.0"));
+    EXPECT_EQ(readout[2], QStringLiteral("cursor   0.0° 200.0"));
+    EXPECT_EQ(readout[3], QStringLiteral("to target 8:   0.0° 100.0"));
+
+    view_.setPalette(ScopePalette::Night);
+    const QImage night = paint();
+    const QPointF edge = v.fromFaceCentre(300, v.radius());
+    EXPECT_GT(Near(night, edge, qRed, 1), Near(night, edge, qGreen, 1) + 40);
+    EXPECT_GT(Near(image, edge, qGreen, 1), Near(image, edge, qRed, 1) + 40);
 }
 
 }  // namespace
