@@ -20,8 +20,8 @@
 
 #include "rm/scope/connect_dialog.h"
 #include "rm/scope/control_panel.h"
-#include "rm/scope/replay_bar.h"
 #include "rm/scope/elided_label.h"
+#include "rm/scope/replay_bar.h"
 #include "rm/scope/scope_settings.h"
 #include "rm/scope/scope_view.h"
 #include "rm/scope/target_table.h"
@@ -53,11 +53,13 @@ QString Duration(qint64 seconds) {
 ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options), applied_(options.settings), scene_(options.rm) {
     setObjectName(QStringLiteral("rm_scope"));
-    setWindowTitle(tr("rm-scope: RM %1 at %2").arg(options.rm).arg(KrAddressText(options.host, options.port)));
+    setWindowTitle(
+        tr("rm-scope: RM %1 at %2").arg(options.rm).arg(KrAddressText(options.host, options.port)));
     clock_.start();
     connectionText_ = tr("not connected");
 
-    view_ = new ScopeView(scene_, [this] { return now(); }, this);
+    view_ = new ScopeView(
+        scene_, [this] { return now(); }, this);
     view_->setRange(options.range);
     setCentralWidget(view_);
     panel_ = new ControlPanel(this);
@@ -73,10 +75,12 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
     scroll->setWidget(panel_);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(panel_->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumWidth(panel_->sizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
     dock->setWidget(scroll);
     addDockWidget(Qt::RightDockWidgetArea, dock);
-    table_ = new TargetTable(scene_, *view_, [this] { return now(); }, this);
+    table_ = new TargetTable(
+        scene_, *view_, [this] { return now(); }, this);
     tableDock_ = new QDockWidget(tr("Targets"), this);
     tableDock_->setObjectName(QStringLiteral("table_dock"));
     tableDock_->setWidget(table_);
@@ -163,7 +167,8 @@ ScopeWindow::ScopeWindow(const ScopeOptions& options, QWidget* parent)
                 }
             });
     connect(view_, &ScopeView::positionHovered, this, [this](const Position& p) {
-        cursorLabel_->setText(tr("az %1°, d %2").arg(p.azimuth, 0, 'f', 1).arg(p.distance, 0, 'f', 1));
+        cursorLabel_->setText(
+            tr("az %1°, d %2").arg(p.azimuth, 0, 'f', 1).arg(p.distance, 0, 'f', 1));
     });
     updateStatus();
 }
@@ -235,7 +240,8 @@ void ScopeWindow::buildStatusBar() {
     // The connection says most: it gives way last.
     connectionLabel_->setLeastWidth(connectionLabel_->fontMetrics().averageCharWidth() * 40);
     statusBar()->addWidget(connectionLabel_, 3);
-    for (QLabel* label : {rmLabel_, uptimeLabel_, rmsLabel_, syncLabel_, answerLabel_, cursorLabel_}) {
+    for (QLabel* label :
+         {rmLabel_, uptimeLabel_, rmsLabel_, syncLabel_, answerLabel_, cursorLabel_}) {
         statusBar()->addPermanentWidget(label);
     }
 }
@@ -262,77 +268,221 @@ void ScopeWindow::buildKeys() {
         };
     };
     const Key keys[] = {
-        {"key_help", tr("Show these keys"), {QKeySequence(Qt::Key_F1)}, [this] { showKeys(); }, false},
-        {"key_zoom_in", tr("Zoom in (about the mouse)"), {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
-         [this] { view_->zoomAtCursor(1); }, true},
-        {"key_zoom_out", tr("Zoom out"), {QKeySequence(Qt::Key_Minus)}, [this] { view_->zoomAtCursor(-1); }, true},
-        {"key_left", tr("Look further left (west)"), {QKeySequence(Qt::Key_Left)}, [this] { view_->panSteps(-1, 0); }, true},
-        {"key_right", tr("Look further right (east)"), {QKeySequence(Qt::Key_Right)}, [this] { view_->panSteps(1, 0); }, true},
-        {"key_up", tr("Look further up (north)"), {QKeySequence(Qt::Key_Up)}, [this] { view_->panSteps(0, 1); }, true},
-        {"key_down", tr("Look further down (south)"), {QKeySequence(Qt::Key_Down)}, [this] { view_->panSteps(0, -1); }, true},
-        {"key_home", tr("Centre on the station"), {QKeySequence(Qt::Key_Home)}, [this] { view_->centreOnStation(); }, true},
-        {"key_full_range", tr("Full range, centred"), {QKeySequence(Qt::Key_End)}, [this] {
+        {"key_help",
+         tr("Show these keys"),
+         {QKeySequence(Qt::Key_F1)},
+         [this] { showKeys(); },
+         false},
+        {"key_zoom_in",
+         tr("Zoom in (about the mouse)"),
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+         [this] { view_->zoomAtCursor(1); },
+         true},
+        {"key_zoom_out",
+         tr("Zoom out"),
+         {QKeySequence(Qt::Key_Minus)},
+         [this] { view_->zoomAtCursor(-1); },
+         true},
+        {"key_left",
+         tr("Look further left (west)"),
+         {QKeySequence(Qt::Key_Left)},
+         [this] { view_->panSteps(-1, 0); },
+         true},
+        {"key_right",
+         tr("Look further right (east)"),
+         {QKeySequence(Qt::Key_Right)},
+         [this] { view_->panSteps(1, 0); },
+         true},
+        {"key_up",
+         tr("Look further up (north)"),
+         {QKeySequence(Qt::Key_Up)},
+         [this] { view_->panSteps(0, 1); },
+         true},
+        {"key_down",
+         tr("Look further down (south)"),
+         {QKeySequence(Qt::Key_Down)},
+         [this] { view_->panSteps(0, -1); },
+         true},
+        {"key_home",
+         tr("Centre on the station"),
+         {QKeySequence(Qt::Key_Home)},
+         [this] { view_->centreOnStation(); },
+         true},
+        {"key_full_range",
+         tr("Full range, centred"),
+         {QKeySequence(Qt::Key_End)},
+         [this] {
              view_->centreOnStation();
              view_->setRange(kMaxViewRange);
-         }, true},
-        {"key_hook_next", tr("Hook the next target"), {QKeySequence(Qt::Key_PageDown)}, [this] { view_->hookNext(1); }, true},
-        {"key_hook_previous", tr("Hook the previous target"), {QKeySequence(Qt::Key_PageUp)}, [this] { view_->hookNext(-1); }, true},
-        {"key_edit", tr("Edit the hooked target"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
-         [this] { if (view_->hooked()) editTarget(view_->hooked()); }, false},
-        {"key_delete", tr("Delete the hooked target (asks first)"), {QKeySequence(Qt::Key_Delete)}, [this] {
+         },
+         true},
+        {"key_hook_next",
+         tr("Hook the next target"),
+         {QKeySequence(Qt::Key_PageDown)},
+         [this] { view_->hookNext(1); },
+         true},
+        {"key_hook_previous",
+         tr("Hook the previous target"),
+         {QKeySequence(Qt::Key_PageUp)},
+         [this] { view_->hookNext(-1); },
+         true},
+        {"key_edit",
+         tr("Edit the hooked target"),
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+         [this] {
+             if (view_->hooked()) editTarget(view_->hooked());
+         },
+         false},
+        {"key_delete",
+         tr("Delete the hooked target (asks first)"),
+         {QKeySequence(Qt::Key_Delete)},
+         [this] {
              const int n = view_->hooked();
              if (n && (confirm ? confirm : [this](const QString& q) {
-                          return QMessageBox::question(this, tr("Delete target"), q) == QMessageBox::Yes;
-                      })(tr("Delete target %1?").arg(n))) {
+                     return QMessageBox::question(this, tr("Delete target"), q) == QMessageBox::Yes;
+                 })(tr("Delete target %1?").arg(n))) {
                  deleteTarget(n);
              }
-         }, false},
-        {"key_unhook", tr("Unhook; bearing line and range ring off"), {QKeySequence(Qt::Key_Escape)}, [this] {
+         },
+         false},
+        {"key_unhook",
+         tr("Unhook; bearing line and range ring off"),
+         {QKeySequence(Qt::Key_Escape)},
+         [this] {
              view_->setHooked(0);
              view_->setBearingLine(std::nullopt);
              view_->setRangeRing(std::nullopt);
-         }, true},
-        {"key_blocks", tr("Data blocks of all targets on or off"), {QKeySequence(Qt::Key_D)},
-         [this] { view_->setDataBlocks(!view_->dataBlocks()); }, false},
-        {"key_block", tr("Data block of the hooked target on or off"), {QKeySequence(Qt::SHIFT | Qt::Key_D)},
-         [this] { if (view_->hooked()) view_->toggleDataBlock(view_->hooked()); }, false},
-        {"key_ebl", tr("Bearing line on or off"), {QKeySequence(Qt::Key_E)}, [this] {
+         },
+         true},
+        {"key_blocks",
+         tr("Data blocks of all targets on or off"),
+         {QKeySequence(Qt::Key_D)},
+         [this] { view_->setDataBlocks(!view_->dataBlocks()); },
+         false},
+        {"key_block",
+         tr("Data block of the hooked target on or off"),
+         {QKeySequence(Qt::SHIFT | Qt::Key_D)},
+         [this] {
+             if (view_->hooked()) view_->toggleDataBlock(view_->hooked());
+         },
+         false},
+        {"key_ebl",
+         tr("Bearing line on or off"),
+         {QKeySequence(Qt::Key_E)},
+         [this] {
              view_->setBearingLine(view_->bearingLine() ? std::nullopt : std::optional<double>(0));
-         }, false},
-        {"key_ebl_left", tr("Turn the bearing line 1° anticlockwise"), {QKeySequence(Qt::Key_BracketLeft)},
-         [this] { view_->turnBearingLine(-1); }, false},
-        {"key_ebl_right", tr("Turn the bearing line 1° clockwise"), {QKeySequence(Qt::Key_BracketRight)},
-         [this] { view_->turnBearingLine(1); }, false},
-        {"key_ebl_left_10", tr("Turn the bearing line 10° anticlockwise"), {QKeySequence(Qt::Key_BraceLeft)},
-         [this] { view_->turnBearingLine(-10); }, false},
-        {"key_ebl_right_10", tr("Turn the bearing line 10° clockwise"), {QKeySequence(Qt::Key_BraceRight)},
-         [this] { view_->turnBearingLine(10); }, false},
-        {"key_vrr", tr("Range ring on or off"), {QKeySequence(Qt::Key_V)}, [this] {
-             view_->setRangeRing(view_->rangeRing() ? std::nullopt : std::optional<double>(view_->range() / 2));
-         }, false},
-        {"key_vrr_in", tr("Range ring smaller"), {QKeySequence(Qt::Key_Comma)}, [this] { view_->growRangeRing(-1); }, false},
-        {"key_vrr_out", tr("Range ring larger"), {QKeySequence(Qt::Key_Period)}, [this] { view_->growRangeRing(1); }, false},
+         },
+         false},
+        {"key_ebl_left",
+         tr("Turn the bearing line 1° anticlockwise"),
+         {QKeySequence(Qt::Key_BracketLeft)},
+         [this] { view_->turnBearingLine(-1); },
+         false},
+        {"key_ebl_right",
+         tr("Turn the bearing line 1° clockwise"),
+         {QKeySequence(Qt::Key_BracketRight)},
+         [this] { view_->turnBearingLine(1); },
+         false},
+        {"key_ebl_left_10",
+         tr("Turn the bearing line 10° anticlockwise"),
+         {QKeySequence(Qt::Key_BraceLeft)},
+         [this] { view_->turnBearingLine(-10); },
+         false},
+        {"key_ebl_right_10",
+         tr("Turn the bearing line 10° clockwise"),
+         {QKeySequence(Qt::Key_BraceRight)},
+         [this] { view_->turnBearingLine(10); },
+         false},
+        {"key_vrr",
+         tr("Range ring on or off"),
+         {QKeySequence(Qt::Key_V)},
+         [this] {
+             view_->setRangeRing(view_->rangeRing() ? std::nullopt
+                                                    : std::optional<double>(view_->range() / 2));
+         },
+         false},
+        {"key_vrr_in",
+         tr("Range ring smaller"),
+         {QKeySequence(Qt::Key_Comma)},
+         [this] { view_->growRangeRing(-1); },
+         false},
+        {"key_vrr_out",
+         tr("Range ring larger"),
+         {QKeySequence(Qt::Key_Period)},
+         [this] { view_->growRangeRing(1); },
+         false},
         {"key_tool_zones", tr("Tool: zones"), {QKeySequence(Qt::Key_1)}, tool(0), false},
         {"key_tool_targets", tr("Tool: targets"), {QKeySequence(Qt::Key_2)}, tool(1), false},
         {"key_tool_echoes", tr("Tool: echoes"), {QKeySequence(Qt::Key_3)}, tool(2), false},
         {"key_tool_measure", tr("Tool: measure"), {QKeySequence(Qt::Key_4)}, tool(3), false},
-        {"key_trail_longer", tr("Trail 30 s longer"), {QKeySequence(Qt::Key_T)}, [this] { trail_->setValue(trail_->value() + 30); }, false},
-        {"key_trail_shorter", tr("Trail 30 s shorter"), {QKeySequence(Qt::SHIFT | Qt::Key_T)}, [this] { trail_->setValue(trail_->value() - 30); }, false},
-        {"key_night", tr("Day or night palette"), {QKeySequence(Qt::Key_N)}, [this] {
-             view_->setPalette(view_->palette() == ScopePalette::Night ? ScopePalette::Day : ScopePalette::Night);
-         }, false},
-        {"key_panel", tr("Control panel shown or hidden"), {QKeySequence(Qt::Key_F9)}, [this] { panelDock_->setVisible(!panelDock_->isVisible()); }, false},
-        {"key_table", tr("Target table shown or hidden"), {QKeySequence(Qt::Key_F10)}, [this] { tableDock_->setVisible(!tableDock_->isVisible()); }, false},
-        {"key_apply", tr("Apply the settings"), {QKeySequence(Qt::CTRL | Qt::Key_Return)}, click("apply"), false},
-        {"key_map_choose", tr("Choose the map RM"), {QKeySequence(Qt::CTRL | Qt::Key_M)}, click("map_choose"), false},
-        {"key_map_clear", tr("Clear the map RM"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)}, click("map_clear"), false},
-        {"key_station_active", tr("Station active"), {QKeySequence(Qt::CTRL | Qt::Key_A)}, click("station_active"), false},
-        {"key_station_inactive", tr("Station inactive"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, click("station_inactive"), false},
-        {"key_keep_going", tr("\"Oh, keep going!\""), {QKeySequence(Qt::CTRL | Qt::Key_G)}, click("keep_going"), false},
-        {"key_clear_map", tr("Forget the map received so far"), {QKeySequence(Qt::CTRL | Qt::Key_L)}, [this] {
-             findChild<QAction*>(QStringLiteral("clear_map"))->trigger();
-         }, false},
-        {"key_connect", tr("Connect to another KR or as another RM"), {QKeySequence(Qt::CTRL | Qt::Key_K)}, [this] { askConnection(); }, false},
+        {"key_trail_longer",
+         tr("Trail 30 s longer"),
+         {QKeySequence(Qt::Key_T)},
+         [this] { trail_->setValue(trail_->value() + 30); },
+         false},
+        {"key_trail_shorter",
+         tr("Trail 30 s shorter"),
+         {QKeySequence(Qt::SHIFT | Qt::Key_T)},
+         [this] { trail_->setValue(trail_->value() - 30); },
+         false},
+        {"key_night",
+         tr("Day or night palette"),
+         {QKeySequence(Qt::Key_N)},
+         [this] {
+             view_->setPalette(view_->palette() == ScopePalette::Night ? ScopePalette::Day
+                                                                       : ScopePalette::Night);
+         },
+         false},
+        {"key_panel",
+         tr("Control panel shown or hidden"),
+         {QKeySequence(Qt::Key_F9)},
+         [this] { panelDock_->setVisible(!panelDock_->isVisible()); },
+         false},
+        {"key_table",
+         tr("Target table shown or hidden"),
+         {QKeySequence(Qt::Key_F10)},
+         [this] { tableDock_->setVisible(!tableDock_->isVisible()); },
+         false},
+        {"key_apply",
+         tr("Apply the settings"),
+         {QKeySequence(Qt::CTRL | Qt::Key_Return)},
+         click("apply"),
+         false},
+        {"key_map_choose",
+         tr("Choose the map RM"),
+         {QKeySequence(Qt::CTRL | Qt::Key_M)},
+         click("map_choose"),
+         false},
+        {"key_map_clear",
+         tr("Clear the map RM"),
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+         click("map_clear"),
+         false},
+        {"key_station_active",
+         tr("Station active"),
+         {QKeySequence(Qt::CTRL | Qt::Key_A)},
+         click("station_active"),
+         false},
+        {"key_station_inactive",
+         tr("Station inactive"),
+         {QKeySequence(Qt::CTRL | Qt::Key_I)},
+         click("station_inactive"),
+         false},
+        {"key_keep_going",
+         tr("\"Oh, keep going!\""),
+         {QKeySequence(Qt::CTRL | Qt::Key_G)},
+         click("keep_going"),
+         false},
+        {"key_clear_map",
+         tr("Forget the map received so far"),
+         {QKeySequence(Qt::CTRL | Qt::Key_L)},
+         [this] { findChild<QAction*>(QStringLiteral("clear_map"))->trigger(); },
+         false},
+        {"key_connect",
+         tr("Connect to another KR or as another RM"),
+         {QKeySequence(Qt::CTRL | Qt::Key_K)},
+         [this] { askConnection(); },
+         false},
         {"key_quit", tr("Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); }, false},
     };
     for (const Key& key : keys) {
@@ -358,7 +508,8 @@ void ScopeWindow::showKeys() {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < actions.size(); ++i) {
         QStringList keys;
-        for (const QKeySequence& k : actions[i]->shortcuts()) keys << k.toString(QKeySequence::NativeText);
+        for (const QKeySequence& k : actions[i]->shortcuts())
+            keys << k.toString(QKeySequence::NativeText);
         list->setItem(i, 0, new QTableWidgetItem(keys.join(QStringLiteral(", "))));
         list->setItem(i, 1, new QTableWidgetItem(actions[i]->text()));
     }
@@ -414,6 +565,11 @@ void ScopeWindow::showRange() {
 
 // Nothing from KR for 2 s (or no connection): the face is dimmed and says why.
 void ScopeWindow::updateStale() {
+    // A replay shows the recording as it was; the bar below says whether KR was connected.
+    if (replay_) {
+        view_->setStale(QString());
+        return;
+    }
     if (!connection().isRegistered()) {
         view_->setStale(connectionText_, now());
         return;
@@ -474,7 +630,8 @@ void ScopeWindow::connectTo(const ScopeOptions& options) {
     options_.rm = options.rm;
     options_.askWhenRefused = false;
     scene_.setRm(options_.rm);
-    setWindowTitle(tr("rm-scope: RM %1 at %2:%3").arg(options_.rm).arg(options_.host).arg(options_.port));
+    setWindowTitle(
+        tr("rm-scope: RM %1 at %2:%3").arg(options_.rm).arg(options_.host).arg(options_.port));
     panelDock_->setWindowTitle(tr("RM %1").arg(options_.rm));
     link_.close();
     scene_.clear();
@@ -494,7 +651,8 @@ bool ScopeWindow::startRecording(const QString& path, QString* error) {
         recorder_.reset();
         return false;
     }
-    connect(recorder_.get(), &RecordingWriter::failed, this, [this](const QString& why) { say(why); });
+    connect(recorder_.get(), &RecordingWriter::failed, this,
+            [this](const QString& why) { say(why); });
     return true;
 }
 
@@ -505,7 +663,9 @@ bool ScopeWindow::startReplay(const QString& path, QString* error) {
         return false;
     }
     options_.rm = replay_->header().rm;
+    scene_.setRm(options_.rm);
     setWindowTitle(tr("rm-scope: replay of %1").arg(replay_->description()));
+    panelDock_->setWindowTitle(tr("RM %1").arg(options_.rm));
     connect(replay_.get(), &Replay::sceneChanged, this, &ScopeWindow::onSceneChanged);
     connect(replay_.get(), &Replay::statusChanged, this, [this](const QString& text) {
         connectionText_ = text;
@@ -589,7 +749,7 @@ void ScopeWindow::updateStatus() {
     syncLabel_->setText(scene_.lastSync());
     const auto answer = scene_.lastAnswer();
     answerLabel_->setText(!answer ? QString() : *answer ? tr("carried out") : tr("refused"));
-    answerLabel_->setStyleSheet(!answer  ? QString()
+    answerLabel_->setStyleSheet(!answer   ? QString()
                                 : *answer ? QStringLiteral("color: #1a8a2a")
                                           : QStringLiteral("color: #c03010"));
 }
