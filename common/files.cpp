@@ -59,8 +59,8 @@ QString ResolveFrom(QString current, const QStringList& parts) {
         QString next = join(part);
         if (part != u"." && part != u".." && !QFileInfo::exists(next)) {
             const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     next = join(entry);
@@ -98,9 +98,9 @@ QString ResolvePath(const QString& path) {
     // Qt reads a path that starts with ':' as one of its built-in resources, so such a first
     // component is anchored at "." to stay a file name. Components are joined by hand for
     // the same reason: QDir::filePath takes a ':' name as a path of its own.
-    const QString start = absolute ? QStringLiteral("/")
+    const QString start = absolute                                             ? QStringLiteral("/")
                           : !parts.isEmpty() && parts.first().startsWith(u':') ? QStringLiteral(".")
-                                                                                : QString();
+                                                                               : QString();
     const QString resolved = ResolveFrom(start, parts);
     if (resolved.isEmpty()) return QStringLiteral(".");
     if (!QFileInfo::exists(resolved)) {
@@ -113,7 +113,9 @@ QString ResolvePath(const QString& path) {
 void SetSharedDataFolders(const QString& workRoot, const QString& dataRoot,
                           const QStringList& folders) {
     const QString canonical = QFileInfo(workRoot).canonicalFilePath();
-    Shared() = {workRoot.isEmpty() ? QString() : canonical.isEmpty() ? workRoot : canonical,
+    Shared() = {workRoot.isEmpty()    ? QString()
+                : canonical.isEmpty() ? workRoot
+                                      : canonical,
                 dataRoot, folders};
 }
 
@@ -203,7 +205,9 @@ QByteArray ReadFileBytes(const QString& path, bool missingIsNotFound) {
     return bytes;
 }
 
-QStringList ReadTextLines(const QString& path) { return SplitLines(DecodeCp1251(ReadFileBytes(path))); }
+QStringList ReadTextLines(const QString& path) {
+    return SplitLines(DecodeCp1251(ReadFileBytes(path)));
+}
 
 QString ReadFirstLine(const QString& path) {
     const QStringList lines = ReadTextLines(path);

@@ -110,7 +110,8 @@ QString UserDataDir(const QString& name) {
 
 QString InstalledConfigDir(const QString& dataDir, const QString& name) {
     const QString prefix = QDir::cleanPath(dataDir + QStringLiteral("/../.."));
-    const QString etc = prefix == u"/usr" ? QStringLiteral("/etc") : prefix + QStringLiteral("/etc");
+    const QString etc =
+        prefix == u"/usr" ? QStringLiteral("/etc") : prefix + QStringLiteral("/etc");
     return etc + u'/' + name;
 }
 

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     const std::optional<kr::KrCommandLine> line =
         kr::ParseKrCommandLine(kr::KrProgram::Windowed, &status, &reason);
     // Started from the menu, no terminal shows stderr: the reason is shown in a window too.
-    if (!line && !reason.isEmpty() && ::isatty(STDIN_FILENO) == 0 &&
-        ::isatty(STDERR_FILENO) == 0 && qobject_cast<QApplication*>(app.get())) {
+    if (!line && !reason.isEmpty() && ::isatty(STDIN_FILENO) == 0 && ::isatty(STDERR_FILENO) == 0 &&
+        qobject_cast<QApplication*>(app.get())) {
         QMessageBox::critical(nullptr, QStringLiteral("kr"), reason);
     }
     if (!line) return status;

@@ -13,11 +13,11 @@
 #include "common/files.h"
 #include "common/user_workdir.h"
 #include "trainer/exercise/class_report.h"
-#include "trainer/start_up.h"
-#include "trainer/windows/trainer_windows.h"
 #include "trainer/exercise/exercise_form.h"
 #include "trainer/exercise/guide.h"
+#include "trainer/start_up.h"
 #include "trainer/ui/error_reporter.h"
+#include "trainer/windows/trainer_windows.h"
 
 namespace {
 
@@ -68,9 +68,12 @@ void describe(QCommandLineParser& parser, const QString& name = QStringLiteral("
     parser.setApplicationDescription(QStringLiteral(
         "Console trainer of the КР-1 computer. Run it from its working folder bin/, whose\n"
         "siblings Img, help, Print, ReadWrite and Recycling hold its data. Installed, without\n"
-        "--workdir, it runs in bin/ of $XDG_DATA_HOME/" KR1_DATA_NAME "/ (default\n"
-        "~/.local/share/" KR1_DATA_NAME "/), which the first start fills with the outcome files\n"
-        "and plans of /etc/" KR1_DATA_NAME "/ and the installed samples; pictures and help texts\n"
+        "--workdir, it runs in bin/ of $XDG_DATA_HOME/" KR1_DATA_NAME
+        "/ (default\n"
+        "~/.local/share/" KR1_DATA_NAME
+        "/), which the first start fills with the outcome files\n"
+        "and plans of /etc/" KR1_DATA_NAME
+        "/ and the installed samples; pictures and help texts\n"
         "are read where they are installed. Later starts keep every file you changed."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -208,8 +211,8 @@ int main(int argc, char** argv) {
     // A box shown here ends with the --quit-after timer like any other, so that a scripted
     // start without a terminal never hangs on it.
     if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
-        return fail(QStringLiteral("cannot change to working folder %1").arg(parser.value(kWorkdir)),
-                    1);
+        return fail(
+            QStringLiteral("cannot change to working folder %1").arg(parser.value(kWorkdir)), 1);
     }
     QString error;
     if (!parser.isSet(kWorkdir) &&
@@ -220,7 +223,10 @@ int main(int argc, char** argv) {
 
     const std::optional<trainer::exercise::Mode> mode =
         trainer::exercise::ModeNamed(parser.value(kMode));
-    if (!mode) return fail(QStringLiteral("invalid --mode '%1' (guided, practice or test)").arg(parser.value(kMode)), 2);
+    if (!mode)
+        return fail(QStringLiteral("invalid --mode '%1' (guided, practice or test)")
+                        .arg(parser.value(kMode)),
+                    2);
     trainer::exercise::Plan plan;
     trainer::exercise::RunSettings settings;
     if (parser.isSet(kExercise)) {

@@ -29,7 +29,7 @@ bool StderrIsJournal() {
     bool deviceOk = false, inodeOk = false;
     const qulonglong device = stream.left(colon).toULongLong(&deviceOk);
     const qulonglong inode = stream.mid(colon + 1).toULongLong(&inodeOk);
-    struct stat st{};
+    struct stat st {};
     return deviceOk && inodeOk && ::fstat(STDERR_FILENO, &st) == 0 &&
            qulonglong(st.st_dev) == device && qulonglong(st.st_ino) == inode;
 }

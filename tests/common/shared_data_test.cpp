@@ -52,10 +52,10 @@ TEST_F(SharedDataTest, MissingFilesOfSharedFoldersComeFromTheInstalledData) {
     const Case cases[] = {
         {"..\\img\\Photo\\lamp_A.bmp", "data:/Img/Photo/lamp_A.bmp"},  // any case, any separator
         {"../HELP/uas_check.txt", "data:/help/UAS_CHECK.txt"},
-        {"..\\Img\\own.bmp", "work:/Img/own.bmp"},                    // the user's own wins
-        {"..\\Recycling\\UUV2.txt", "work:/Recycling/UUV2.txt"},      // not shared: stays missing
-        {"..\\img\\none.bmp", "work:/Img/none.bmp"},                  // nowhere: the user's path
-        {"..\\help", "work:/help"},                                   // the folder itself
+        {"..\\Img\\own.bmp", "work:/Img/own.bmp"},                // the user's own wins
+        {"..\\Recycling\\UUV2.txt", "work:/Recycling/UUV2.txt"},  // not shared: stays missing
+        {"..\\img\\none.bmp", "work:/Img/none.bmp"},              // nowhere: the user's path
+        {"..\\help", "work:/help"},                               // the folder itself
     };
     for (const Case& c : cases) {
         QString expected = QString::fromUtf8(c.expected);

@@ -1,9 +1,8 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include "kr/server/stderr_log.h"
 
 #include <gtest/gtest.h>
-
-#include "kr/server/stderr_log.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kr {
 namespace {
@@ -36,10 +35,10 @@ TEST(StderrLog, JournalLinesCarryThePriorityAndNoTime) {
 }
 
 TEST(StderrLog, JournalOnlyWhenTheStreamIsStderr) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::fstat(STDERR_FILENO, &st), 0);
-    const QByteArray own = QByteArray::number(qulonglong(st.st_dev)) + ':' +
-                           QByteArray::number(qulonglong(st.st_ino));
+    const QByteArray own =
+        QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino));
     const QByteArray saved = qgetenv("JOURNAL_STREAM");
     const std::pair<QByteArray, bool> cases[] = {
         {own, true},

@@ -30,7 +30,6 @@ int Fail(const QString& message, int status = 1) {
     return status;
 }
 
-
 // One codogram to send, as typed: "settings K=V ..." or "command NAME K=V ...".
 struct Action {
     bool settings = false;
