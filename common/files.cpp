@@ -35,17 +35,22 @@ FileError CannotOpen(const QString& path, int error) {
     return FileError(CannotOpenMessage(path, SystemReason(error)));
 }
 
-QString ResolvePath(const QString& path) {
-    QString normalised = path;
-    normalised.replace(u'\\', u'/');
-    const bool absolute = normalised.startsWith(u'/');
-    const QStringList parts = normalised.split(u'/', Qt::SkipEmptyParts);
-    // Qt reads a path that starts with ':' as one of its built-in resources, so such a first
-    // component is anchored at "." to stay a file name. Components are joined by hand for
-    // the same reason: QDir::filePath takes a ':' name as a path of its own.
-    QString current = absolute ? QStringLiteral("/")
-                      : !parts.isEmpty() && parts.first().startsWith(u':') ? QStringLiteral(".")
-                                                                            : QString();
+namespace {
+
+// The shared folders of SetSharedDataFolders; written once before any reader runs.
+struct SharedData {
+    QString workRoot;  // canonical, so that it compares with absolute paths
+    QString dataRoot;
+    QStringList folders;
+};
+SharedData& Shared() {
+    static SharedData shared;
+    return shared;
+}
+
+// `current` extended by each of `parts`, each matched case-insensitively where the exact
+// name does not exist; an empty `current` is the working directory.
+QString ResolveFrom(QString current, const QStringList& parts) {
     const auto join = [&current](const QString& name) {
         if (current.isEmpty()) return name;
         return current.endsWith(u'/') ? current + name : current + u'/' + name;
@@ -54,8 +59,8 @@ QString ResolvePath(const QString& path) {
         QString next = join(part);
         if (part != u"." && part != u".." && !QFileInfo::exists(next)) {
             const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     next = join(entry);
@@ -65,7 +70,53 @@ QString ResolvePath(const QString& path) {
         }
         current = next;
     }
-    return current.isEmpty() ? QStringLiteral(".") : current;
+    return current;
+}
+
+// The installed copy of a missing `resolved` path below a shared folder, or empty.
+QString SharedCopy(const QString& resolved) {
+    const SharedData& shared = Shared();
+    if (shared.workRoot.isEmpty()) return {};
+    const QString absolute = QDir::cleanPath(QFileInfo(resolved).absoluteFilePath());
+    if (!absolute.startsWith(shared.workRoot + u'/')) return {};
+    const QStringList parts =
+        absolute.mid(shared.workRoot.size() + 1).split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 2 || !shared.folders.contains(parts.first(), Qt::CaseInsensitive)) {
+        return {};
+    }
+    const QString copy = ResolveFrom(shared.dataRoot, parts);
+    return QFileInfo::exists(copy) ? copy : QString();
+}
+
+}  // namespace
+
+QString ResolvePath(const QString& path) {
+    QString normalised = path;
+    normalised.replace(u'\\', u'/');
+    const bool absolute = normalised.startsWith(u'/');
+    const QStringList parts = normalised.split(u'/', Qt::SkipEmptyParts);
+    // Qt reads a path that starts with ':' as one of its built-in resources, so such a first
+    // component is anchored at "." to stay a file name. Components are joined by hand for
+    // the same reason: QDir::filePath takes a ':' name as a path of its own.
+    const QString start = absolute                                             ? QStringLiteral("/")
+                          : !parts.isEmpty() && parts.first().startsWith(u':') ? QStringLiteral(".")
+                                                                               : QString();
+    const QString resolved = ResolveFrom(start, parts);
+    if (resolved.isEmpty()) return QStringLiteral(".");
+    if (!QFileInfo::exists(resolved)) {
+        const QString copy = SharedCopy(resolved);
+        if (!copy.isEmpty()) return copy;
+    }
+    return resolved;
+}
+
+void SetSharedDataFolders(const QString& workRoot, const QString& dataRoot,
+                          const QStringList& folders) {
+    const QString canonical = QFileInfo(workRoot).canonicalFilePath();
+    Shared() = {workRoot.isEmpty()    ? QString()
+                : canonical.isEmpty() ? workRoot
+                                      : canonical,
+                dataRoot, folders};
 }
 
 namespace {
@@ -154,7 +205,9 @@ QByteArray ReadFileBytes(const QString& path, bool missingIsNotFound) {
     return bytes;
 }
 
-QStringList ReadTextLines(const QString& path) { return SplitLines(DecodeCp1251(ReadFileBytes(path))); }
+QStringList ReadTextLines(const QString& path) {
+    return SplitLines(DecodeCp1251(ReadFileBytes(path)));
+}
 
 QString ReadFirstLine(const QString& path) {
     const QStringList lines = ReadTextLines(path);

@@ -27,7 +27,17 @@ inline constexpr qint64 kMaxReadBytes = 16 * 1024 * 1024;
 // the current directory. Each component that does not exist as written is matched
 // case-insensitively against the directory's entries ("Img" finds "img"). Components that
 // match nothing are kept as written, so the caller's open reports the missing file.
+// A path that names nothing below one of the shared folders (SetSharedDataFolders) is looked
+// up in the installed data instead.
 QString ResolvePath(const QString& path);
+
+// Folders that an installed program reads from its installed data rather than from a copy in
+// the user's working tree: a path below <workRoot>/<folder> (for a folder in `folders`, any
+// case) that exists nowhere in the working tree resolves below <dataRoot>/<folder> when it
+// exists there. Only for folders the program never writes (pictures, help texts). Called once
+// at start-up, before any other thread runs; an empty workRoot turns it off.
+void SetSharedDataFolders(const QString& workRoot, const QString& dataRoot,
+                          const QStringList& folders);
 
 // Reads the whole file. Throws FileError: "File not found" when missing (missingIsNotFound),
 // else "Cannot open file ..." with the reason of the failing call (a folder in the file's

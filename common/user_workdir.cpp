@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
+
+#include "common/files.h"
 
 namespace common {
 namespace {
@@ -72,17 +75,22 @@ bool copyFile(const QString& source, const QString& target, QString* error) {
     return false;
 }
 
-// Every folder and file below root, as paths relative to it, folders first and sorted.
-void listTree(const QString& root, QStringList* folders, QStringList* files) {
-    const QDir base(root);
-    QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+// Every folder below the tree's root and every file (relative path -> full path), without
+// the folders it leaves in place.
+void listTree(const ShippedTree& tree, QSet<QString>* folders, QMap<QString, QString>* files) {
+    const QDir base(tree.source);
+    QDirIterator it(tree.source, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
-        (info.isDir() ? folders : files)->append(base.relativeFilePath(info.filePath()));
+        const QString relative = base.relativeFilePath(info.filePath());
+        if (tree.readInPlace.contains(relative.section(u'/', 0, 0), Qt::CaseInsensitive)) continue;
+        if (info.isDir()) {
+            folders->insert(relative);
+        } else {
+            files->insert(relative, info.filePath());
+        }
     }
-    folders->sort();
-    files->sort();
 }
 
 }  // namespace
@@ -100,14 +108,26 @@ QString UserDataDir(const QString& name) {
     return QDir::cleanPath(base + '/' + name);
 }
 
-bool SeedWorkingTree(const QString& source, const QString& target, SeedReport* report,
+QString InstalledConfigDir(const QString& dataDir, const QString& name) {
+    const QString prefix = QDir::cleanPath(dataDir + QStringLiteral("/../.."));
+    const QString etc =
+        prefix == u"/usr" ? QStringLiteral("/etc") : prefix + QStringLiteral("/etc");
+    return etc + u'/' + name;
+}
+
+bool SeedWorkingTree(const QList<ShippedTree>& trees, const QString& target, SeedReport* report,
                      QString* error) {
-    if (!QFileInfo(source).isDir()) {
-        *error = QStringLiteral("the shipped data folder %1 is missing").arg(source);
-        return false;
+    QSet<QString> folderSet;
+    QMap<QString, QString> files;  // relative path -> the shipped file
+    for (const ShippedTree& tree : trees) {
+        if (!QFileInfo(tree.source).isDir()) {
+            *error = QStringLiteral("the shipped data folder %1 is missing").arg(tree.source);
+            return false;
+        }
+        listTree(tree, &folderSet, &files);
     }
-    QStringList folders, files;
-    listTree(source, &folders, &files);
+    QStringList folders(folderSet.begin(), folderSet.end());
+    folders.sort();
     const QDir into(target);
     for (const QString& folder : QStringList{QString()} + folders) {
         if (!into.mkpath(folder.isEmpty() ? QStringLiteral(".") : folder)) {
@@ -117,8 +137,9 @@ bool SeedWorkingTree(const QString& source, const QString& target, SeedReport* r
     }
     const Checksums before = readShippedList(target);
     Checksums shipped;
-    for (const QString& file : files) {
-        const QString from = QDir(source).filePath(file);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString& file = it.key();
+        const QString& from = it.value();
         const QString to = into.filePath(file);
         const QByteArray now = checksum(from);
         if (now.isEmpty()) {
@@ -138,16 +159,33 @@ bool SeedWorkingTree(const QString& source, const QString& target, SeedReport* r
             ++report->kept;
         }
     }
+    // Copies an older install made of files now read in place (or gone) are dropped when the
+    // user never changed them; the list forgets them either way.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QString path = into.filePath(it.key());
+        if (!shipped.contains(it.key()) && checksum(path) == it.value() && QFile::remove(path)) {
+            ++report->removed;
+        }
+    }
     return writeShippedList(target, shipped, error);
 }
 
-bool EnterUserWorkdir(const QString& name, const QString& subdir, QString* error) {
+bool SeedWorkingTree(const QString& source, const QString& target, SeedReport* report,
+                     QString* error) {
+    return SeedWorkingTree({ShippedTree{source, {}}}, target, report, error);
+}
+
+bool EnterUserWorkdir(const QString& name, const QString& subdir, const QStringList& readInPlace,
+                      QString* error) {
     const QString data = InstalledDataDir(QCoreApplication::applicationDirPath(), name);
     if (data.isEmpty()) return true;
     const QString home = UserDataDir(name);
+    QList<ShippedTree> trees{{data, readInPlace}};
+    const QString config = InstalledConfigDir(data, name);
+    if (QFileInfo(config).isDir()) trees.append({config, {}});
     SeedReport report;
     QString reason;
-    if (!SeedWorkingTree(data, home, &report, &reason)) {
+    if (!SeedWorkingTree(trees, home, &report, &reason)) {
         *error = QStringLiteral("cannot prepare the working folder %1: %2").arg(home, reason);
         return false;
     }
@@ -156,6 +194,7 @@ bool EnterUserWorkdir(const QString& name, const QString& subdir, QString* error
         *error = QStringLiteral("cannot change to the working folder %1").arg(dir);
         return false;
     }
+    if (!readInPlace.isEmpty()) SetSharedDataFolders(home, data, readInPlace);
     return true;
 }
 

@@ -1,6 +1,9 @@
 // KR: the server for the RM workstations, with its dialogs or, on --headless, without.
 //   kr [--headless] [--port P] [--workdir DIR] [--listen ADDRESS]... [--allow NETWORKS]...
+#include <unistd.h>
+
 #include <QApplication>
+#include <QMessageBox>
 #include <cstring>
 #include <memory>
 
@@ -29,8 +32,14 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("kr"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
     int status = 0;
+    QString reason;
     const std::optional<kr::KrCommandLine> line =
-        kr::ParseKrCommandLine(kr::KrProgram::Windowed, &status);
+        kr::ParseKrCommandLine(kr::KrProgram::Windowed, &status, &reason);
+    // Started from the menu, no terminal shows stderr: the reason is shown in a window too.
+    if (!line && !reason.isEmpty() && ::isatty(STDIN_FILENO) == 0 && ::isatty(STDERR_FILENO) == 0 &&
+        qobject_cast<QApplication*>(app.get())) {
+        QMessageBox::critical(nullptr, QStringLiteral("kr"), reason);
+    }
     if (!line) return status;
     if (line->headless) return kr::RunHeadless(quint16(line->port), line->server);
     // With dialogs: a port given on the command line skips the connection dialog.

@@ -13,11 +13,11 @@
 #include "common/files.h"
 #include "common/user_workdir.h"
 #include "trainer/exercise/class_report.h"
-#include "trainer/start_up.h"
-#include "trainer/windows/trainer_windows.h"
 #include "trainer/exercise/exercise_form.h"
 #include "trainer/exercise/guide.h"
+#include "trainer/start_up.h"
 #include "trainer/ui/error_reporter.h"
+#include "trainer/windows/trainer_windows.h"
 
 namespace {
 
@@ -57,16 +57,24 @@ const QCommandLineOption kQuitAfter(QStringLiteral("quit-after"),
                                                    "start (for smoke tests)."),
                                     QStringLiteral("ms"));
 
-void describe(QCommandLineParser& parser) {
-    QCoreApplication::setApplicationName(QStringLiteral("trainer"));
+// The installed trainer reads its pictures and help texts where they are installed; each user
+// gets a copy only of what the trainer writes or a user may edit.
+const QStringList kReadInPlace{QStringLiteral("Img"), QStringLiteral("help")};
+
+// `name` is what --version and --help print: the installed command's name, kr1-trainer.
+void describe(QCommandLineParser& parser, const QString& name = QStringLiteral("trainer")) {
+    QCoreApplication::setApplicationName(name);
     QCoreApplication::setApplicationVersion(QStringLiteral(KR1_VERSION));
     parser.setApplicationDescription(QStringLiteral(
-        "Console trainer of the КР-1 computer. Run it from its working folder (bin/ of the\n"
-        "staged tree), whose siblings Img, help, Print, ReadWrite and Recycling hold its data.\n"
-        "Installed, without --workdir, it runs in bin/ of its own copy of that tree in\n"
-        "$XDG_DATA_HOME/" KR1_DATA_NAME "/ (default ~/.local/share/" KR1_DATA_NAME
-        "/), made from\n"
-        "the installed data on first start; later starts keep every file you changed."));
+        "Console trainer of the КР-1 computer. Run it from its working folder bin/, whose\n"
+        "siblings Img, help, Print, ReadWrite and Recycling hold its data. Installed, without\n"
+        "--workdir, it runs in bin/ of $XDG_DATA_HOME/" KR1_DATA_NAME
+        "/ (default\n"
+        "~/.local/share/" KR1_DATA_NAME
+        "/), which the first start fills with the outcome files\n"
+        "and plans of /etc/" KR1_DATA_NAME
+        "/ and the installed samples; pictures and help texts\n"
+        "are read where they are installed. Later starts keep every file you changed."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(kWorkdir);
@@ -104,10 +112,11 @@ bool asksForClassReport(int argc, char** argv) {
 }
 
 // An error that stops the trainer before its windows open: on stderr, and in a message
-// window as well when no terminal shows stderr (started from a menu).
+// window as well when no terminal is attached (started from a menu).
 int fail(const QString& message, int status) {
     std::fprintf(stderr, "trainer: %s\n", qPrintable(message));
-    if (::isatty(STDERR_FILENO) == 0 && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (::isatty(STDIN_FILENO) == 0 && ::isatty(STDERR_FILENO) == 0 &&
+        qobject_cast<QApplication*>(QCoreApplication::instance())) {
         trainer::ErrorReporter::current().report(message);
     }
     return status;
@@ -167,7 +176,7 @@ int main(int argc, char** argv) {
     }
     if (onlyAsksForText(argc, argv)) {
         QCoreApplication app(argc, argv);
-        describe(parser);
+        describe(parser, QStringLiteral(KR1_DATA_NAME));
         parser.process(app);  // --help and --version print their text and end the program
         for (const QString& line : trainer::exercise::ExerciseListing()) {
             std::printf("%s\n", qPrintable(line));
@@ -181,19 +190,6 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(KR1_DATA_NAME));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KR1_DATA_NAME)));
 
-    // These stay on stderr only: a modal window here would hold every scripted start whose
-    // stderr goes to a file (the install check among them) instead of ending it.
-    if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
-        std::fprintf(stderr, "trainer: cannot change to working folder %s\n",
-                     qPrintable(parser.value(kWorkdir)));
-        return 1;
-    }
-    QString error;
-    if (!parser.isSet(kWorkdir) &&
-        !common::EnterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"), &error)) {
-        std::fprintf(stderr, "trainer: %s\n", qPrintable(error));
-        return 1;
-    }
     bool quitRequested = false;
     if (parser.isSet(kQuitAfter)) {
         bool ok = false;
@@ -212,9 +208,25 @@ int main(int argc, char** argv) {
         });
     }
 
+    // A box shown here ends with the --quit-after timer like any other, so that a scripted
+    // start without a terminal never hangs on it.
+    if (parser.isSet(kWorkdir) && !QDir::setCurrent(parser.value(kWorkdir))) {
+        return fail(
+            QStringLiteral("cannot change to working folder %1").arg(parser.value(kWorkdir)), 1);
+    }
+    QString error;
+    if (!parser.isSet(kWorkdir) &&
+        !common::EnterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QStringLiteral("bin"),
+                                  kReadInPlace, &error)) {
+        return fail(error, 1);
+    }
+
     const std::optional<trainer::exercise::Mode> mode =
         trainer::exercise::ModeNamed(parser.value(kMode));
-    if (!mode) return fail(QStringLiteral("invalid --mode '%1' (guided, practice or test)").arg(parser.value(kMode)), 2);
+    if (!mode)
+        return fail(QStringLiteral("invalid --mode '%1' (guided, practice or test)")
+                        .arg(parser.value(kMode)),
+                    2);
     trainer::exercise::Plan plan;
     trainer::exercise::RunSettings settings;
     if (parser.isSet(kExercise)) {

@@ -81,7 +81,7 @@ QString HeadlessHelp(KrProgram program) {
 
 }  // namespace
 
-std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status) {
+std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status, QString* reason) {
     QCommandLineParser parser;
     parser.setApplicationDescription(Description(program));
     parser.addHelpOption();
@@ -140,8 +140,9 @@ std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status) 
     }
     QString error;
     if (!parser.isSet(QStringLiteral("workdir")) &&
-        !common::EnterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QString(), &error)) {
+        !common::EnterUserWorkdir(QStringLiteral(KR1_DATA_NAME), QString(), {}, &error)) {
         std::fprintf(stderr, "%s: %s\n", name.constData(), qPrintable(error));
+        if (reason) *reason = error;
         return end(1);
     }
     return line;

@@ -25,7 +25,9 @@ struct KrCommandLine {
 // Parses the application's arguments (--help and --version print and exit) and enters the
 // working folder: --workdir, or the user's data folder made from the installed sample files.
 // Nothing, with *status set, when the program is to end: 2 after a usage error (printed),
-// 1 when the working folder cannot be entered.
-std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status);
+// 1 when the working folder cannot be entered (printed, and the reason in *reason when given,
+// for a program that can also show it in a window).
+std::optional<KrCommandLine> ParseKrCommandLine(KrProgram program, int* status,
+                                                QString* reason = nullptr);
 
 }  // namespace kr

@@ -35,7 +35,8 @@ bool InstallSignalHandlers() {
 
 int RunHeadless(quint16 port, const KrServerOptions& options) {
     KrServer server(options);
-    QObject::connect(&server, &KrServer::logMessage, &server, LogToStderr, Qt::DirectConnection);
+    QObject::connect(&server, &KrServer::logMessage, &server,
+                     qOverload<bool, const QString&>(LogToStderr), Qt::DirectConnection);
     if (!InstallSignalHandlers()) {
         LogToStderr(true, QStringLiteral("cannot install the signal handlers"));
         return 1;

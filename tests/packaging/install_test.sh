@@ -13,7 +13,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/kr1-trainer bin/kr bin/kr-server bin/rm-sim bin/kr-load bin/rm-scope \
          share/kr1-trainer/Img/Photo/lamp_A.bmp share/kr1-trainer/help/UAS_CHECK.txt \
-         share/kr1-trainer/Print/ReadFrom.txt share/kr1-trainer/Recycling/UUV2.txt \
+         share/kr1-trainer/Print/ReadFrom.txt etc/kr1-trainer/Recycling/UUV2.txt \
+         etc/kr1-trainer/plans/lesson_1.txt \
          share/kr1-trainer/ReadWrite share/kr1-server/map.dat share/kr1-server/config/zon-k.txt \
          share/applications/kr1-trainer.desktop share/applications/kr1-server.desktop \
          share/icons/hicolor/16x16/apps/kr1-trainer.png share/icons/hicolor/256x256/apps/kr1-server.png \
@@ -35,7 +36,10 @@ unset XDG_DATA_HOME
 "$prefix/bin/kr1-trainer" --quit-after 100 2>/dev/null || fail "installed trainer did not start"
 [ -e "$HOME/.local/share/kr1-trainer/Print/64.txt" ] || fail "trainer did not run in its tree"
 cmp -s "$HOME/.local/share/kr1-trainer/Recycling/UUV2.txt" \
-    "$prefix/share/kr1-trainer/Recycling/UUV2.txt" || fail "outcome file not copied"
+    "$prefix/etc/kr1-trainer/Recycling/UUV2.txt" || fail "outcome file not copied"
+for f in Img help; do
+    [ -e "$HOME/.local/share/kr1-trainer/$f" ] && fail "the installed $f was copied"
+done
 "$prefix/bin/kr" --headless --port 0 2>/dev/null && fail "kr accepted port 0"
 [ -e "$HOME/.local/share/kr1-server/map.dat" ] && fail "kr prepared its folder before checking options"
 "$prefix/bin/kr-server" --port 0 2>/dev/null && fail "kr-server accepted port 0"
@@ -51,4 +55,8 @@ grep -q "cannot prepare the working folder $work/taken/kr1-trainer" "$work/err" 
 echo "KR_PORT=3000" >"$prefix/etc/default/kr1-server"
 cmake --install "$build" --prefix "$prefix" --component server >/dev/null
 grep -qx "KR_PORT=3000" "$prefix/etc/default/kr1-server" || fail "reinstall replaced the settings"
+printf '0\r\n' >"$prefix/etc/kr1-trainer/Recycling/UUV2.txt"
+cmake --install "$build" --prefix "$prefix" --component trainerdata >/dev/null
+[ "$(head -c1 "$prefix/etc/kr1-trainer/Recycling/UUV2.txt")" = 0 ] ||
+    fail "reinstall replaced the trainer's settings"
 echo "install test passed"

@@ -30,7 +30,6 @@ int Fail(const QString& message, int status = 1) {
     return status;
 }
 
-
 // One codogram to send, as typed: "settings K=V ..." or "command NAME K=V ...".
 struct Action {
     bool settings = false;
@@ -165,8 +164,8 @@ QString Description() {
            QStringLiteral(
                "\nAny command also takes mode= and confirm=1 (also confirm the target being "
                "composed).\n\nExamples:\n"
-               "  rm-sim --rm 1 127.0.0.1:2049 --settings mode=1 c=3 --command zone-start "
-               "az=350 d=100 --command zone-end az=10 d=200\n"
+               "  rm-sim --rm 1 127.0.0.1:2049 --settings mode=1 c=3 \\\n"
+               "      --command zone-start az=350 d=100 --command zone-end az=10 d=200\n"
                "  rm-sim --sys 127.0.0.1:2050");
 }
 
