@@ -639,6 +639,12 @@ void ScopeWindow::connectTo(const ScopeOptions& options) {
     start();
 }
 
+// The child widgets go after the members; the table reads the scene while it is taken
+// down, so it goes first, while the scene is still there.
+ScopeWindow::~ScopeWindow() {
+    delete tableDock_;
+}
+
 void ScopeWindow::start() {
     if (replay_) return replay_->start();
     updateStale();

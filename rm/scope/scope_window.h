@@ -51,6 +51,7 @@ class ScopeWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit ScopeWindow(const ScopeOptions& options, QWidget* parent = nullptr);
+    ~ScopeWindow() override;
 
     // Connects (and keeps reconnecting), or plays the recording given to startReplay().
     void start();
