@@ -25,8 +25,9 @@ QByteArray Payload(const kr::Codogram& c) {
 std::vector<QByteArray> Tick(qint64 atMs) {
     std::vector<QByteArray> tick;
     for (int i = 0; i < 1000; ++i) {
-        tick.push_back(Payload(kr::MakeLineCodogram(i * 0.36, 200 + (i * 37) % 1400, i * 7 % 360,
-                                                    20 + i % 60, 1, i % 8, i % 3 == 0, kr::kPolarForm)));
+        tick.push_back(
+            Payload(kr::MakeLineCodogram(i * 0.36, 200 + (i * 37) % 1400, i * 7 % 360, 20 + i % 60,
+                                         1, i % 8, i % 3 == 0, kr::kPolarForm)));
     }
     for (int n = 1; n <= 15; ++n) {
         kr::TargetFields t;
@@ -37,9 +38,11 @@ std::vector<QByteArray> Tick(qint64 atMs) {
         tick.push_back(Payload(kr::MakeTargetCodogram(t, 1, false)));
     }
     for (int i = 0; i < 30; ++i) {
-        tick.push_back(Payload(kr::MakePointCodogram(i * 12, 700, {0x62}, 1, 0, false, false, kr::kPolarForm)));
+        tick.push_back(Payload(
+            kr::MakePointCodogram(i * 12, 700, {0x62}, 1, 0, false, false, kr::kPolarForm)));
     }
-    for (const kr::Codogram& c : kr::MakeTickTexts(1, atMs / 1000, {true, false, false, false, false})) {
+    for (const kr::Codogram& c :
+         kr::MakeTickTexts(1, atMs / 1000, {true, false, false, false, false})) {
         tick.push_back(Payload(c));
     }
     tick.push_back(Payload(kr::MakeMarkerCodogram(kr::kEndOfCycle, 1)));
@@ -58,12 +61,17 @@ QString Record(const QTemporaryDir& dir) {
     return path;
 }
 
-void BM_Replay16x(benchmark::State& state) {
+// A recording made by Record() and a replay of it into a scene of its own.
+struct Recorded {
     QTemporaryDir dir;
-    const QString path = Record(dir);
     rm::Scene scene;
-    rm::Replay replay(scene);
-    replay.open(path, nullptr);
+    rm::Replay replay{scene};
+    Recorded() { replay.open(Record(dir), nullptr); }
+};
+
+void BM_Replay16x(benchmark::State& state) {
+    Recorded recorded;
+    rm::Replay& replay = recorded.replay;
     qint64 at = 0;
     for (auto _ : state) {
         at += kSpeed * rm::kReplayStepMs;
@@ -82,11 +90,8 @@ BENCHMARK(BM_Replay16x)->Unit(benchmark::kMicrosecond);
 // Back from the end to 9.5 s: the latest checkpoint (at 0 s in a recording this short is
 // the start) and everything after it once more.
 void BM_ReplaySeekBack(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = Record(dir);
-    rm::Scene scene;
-    rm::Replay replay(scene);
-    replay.open(path, nullptr);
+    Recorded recorded;
+    rm::Replay& replay = recorded.replay;
     for (auto _ : state) {
         replay.advanceTo(kRecordingMs);
         replay.advanceTo(kRecordingMs - 500);

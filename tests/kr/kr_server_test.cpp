@@ -14,6 +14,7 @@
 #include <QTest>
 #include <mutex>
 
+#include "kr/server_fixture.h"
 #include "rm/rm_client.h"
 #include "tools/kr_load/source_address.h"
 #include "wire/protocol.h"
@@ -655,12 +656,8 @@ TEST(KrServerBindWaitTest, PortsAreTakenAtOnceAndListenedOnAfterTheWait) {
     QStringList lines;
     QObject::connect(&server, &KrServer::logMessage, &server,
                      [&](bool, const QString& text) { lines << text; });
-    quint16 port = 0;
-    for (int attempt = 0; attempt < 40 && port == 0; ++attempt) {
-        const auto candidate = quint16(20000 + QRandomGenerator::global()->bounded(40000));
-        if (server.start(candidate)) port = candidate;
-    }
-    ASSERT_NE(port, 0);
+    ASSERT_TRUE(test::StartOnFreePort(server));
+    const quint16 port = server.rmPort();
     EXPECT_FALSE(server.isListening());
 
     KrServer second;

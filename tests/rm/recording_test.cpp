@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QRandomGenerator>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 
 #include "kr/model_fixture.h"
 #include "kr/net/kr_server.h"
+#include "kr/server_fixture.h"
 #include "rm/replay.h"
 #include "rm/scope/scope_view.h"
 #include "rm/scope/scope_window.h"
@@ -67,6 +67,15 @@ std::vector<RecordedEntry> Session() {
         }
         block(Payload(kr::MakeMarkerCodogram(kr::kEndOfCycle, 1)));
     }
+    return entries;
+}
+
+// Session() written to `path` as RM 1's recording; its entries.
+std::vector<RecordedEntry> WriteSession(const QString& path) {
+    const std::vector<RecordedEntry> entries = Session();
+    RecordingWriter writer;
+    EXPECT_TRUE(writer.open(path, 1, nullptr));
+    for (const RecordedEntry& e : entries) writer.append(e);
     return entries;
 }
 
@@ -261,12 +270,7 @@ TEST(RecordingTest, TheReplayClockRunsAtItsSpeedAndStandsWhenPaused) {
 TEST(RecordingTest, AReplayedSceneIsTheSceneTheBlocksBuiltAlsoAfterSeekingBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("session.krrec");
-    const std::vector<RecordedEntry> entries = Session();
-    {
-        RecordingWriter writer;
-        ASSERT_TRUE(writer.open(path, 1, nullptr));
-        for (const RecordedEntry& e : entries) writer.append(e);
-    }
+    const std::vector<RecordedEntry> entries = WriteSession(path);
     Scene scene;
     Replay replay(scene);
     QString error;
@@ -315,12 +319,7 @@ TEST(RecordingTest, EntriesReachTheFileWhileTheWriterIsOpen) {
 TEST(RecordingTest, TheReplayBarSeeksAndSetsTheSpeed) {
     QTemporaryDir dir;
     const QString path = dir.filePath("session.krrec");
-    const std::vector<RecordedEntry> entries = Session();
-    {
-        RecordingWriter writer;
-        ASSERT_TRUE(writer.open(path, 1, nullptr));
-        for (const RecordedEntry& e : entries) writer.append(e);
-    }
+    const std::vector<RecordedEntry> entries = WriteSession(path);
     ScopeWindow window(ScopeOptions{});
     QString error;
     ASSERT_TRUE(window.startReplay(path, &error)) << error.toStdString();
@@ -357,10 +356,7 @@ TEST(RecordingTest, ARecordedScopeSessionReplaysToTheSameScene) {
     kr::test::ScratchDir dir;
     dir.write("stations.txt", {"0 0 0 0"});
     kr::KrServer server(kr::KrServerOptions{{}, QDir::currentPath()});
-    for (int attempt = 0; attempt < 40 && !server.isListening(); ++attempt) {
-        server.start(quint16(20000 + QRandomGenerator::global()->bounded(40000)));
-    }
-    ASSERT_TRUE(server.isListening());
+    ASSERT_TRUE(kr::test::StartOnFreePort(server));
     {
         std::lock_guard lock(server.state().map.mutex);
         for (int i = 0; i < 20; ++i) {

@@ -2,23 +2,24 @@
 // KR, addresses with IPv6 brackets, peers that stall or are no KR (a scripted peer on
 // 127.0.0.x) named as such by RmConnection and by rm-sim's RmClient, and RmLink against an
 // in-process KR: a second RM 1 is refused in plain words and retried on request.
+#include "rm/rm_link.h"
+
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 
 #include "kr/model_fixture.h"
 #include "kr/net/kr_server.h"
+#include "kr/server_fixture.h"
 #include "rm/command_builder.h"
 #include "rm/rm_client.h"
 #include "rm/rm_connection.h"
-#include "rm/rm_link.h"
 #include "wire/protocol.h"
 
 namespace rm {
@@ -37,7 +38,8 @@ std::vector<int> TryTimes(bool refused, int tries) {
 
 TEST(RmLinkTest, ARefusedNumberIsTriedFiveTimesInTwelveSecondsThenEveryThirty) {
     EXPECT_EQ(TryTimes(true, 8), (std::vector<int>{0, 500, 1500, 3500, 7500, 37500, 67500, 97500}));
-    EXPECT_EQ(TryTimes(false, 8), (std::vector<int>{0, 500, 1500, 3500, 7500, 15500, 23500, 31500}));
+    EXPECT_EQ(TryTimes(false, 8),
+              (std::vector<int>{0, 500, 1500, 3500, 7500, 15500, 23500, 31500}));
     for (bool refused : {true, false}) {
         const auto times = TryTimes(refused, 20);
         EXPECT_EQ(std::count_if(times.begin(), times.end(), [](int t) { return t < 12000; }), 5);
@@ -98,17 +100,27 @@ TEST(RmLinkTest, PeersThatStallOrAreNoKrAreNamedSo) {
     using Cause = RmConnection::Cause;
     struct Case {
         QByteArray script, answer;
-        bool close;  // after the RM hello
+        bool close;          // after the RM hello
         const char* reason;  // after the peer's address
         Cause cause;
     };
     const Case kCases[] = {
         {"HTTP/1.1 400 Bad Request\r\n\r\n", {}, true, " began with \"HTTP\"", Cause::NotKr},
-        {QByteArray("\xf0\xff\xff\xff", 4), {}, true, " began with a block header of 4294967280 bytes",
+        {QByteArray("\xf0\xff\xff\xff", 4),
+         {},
+         true,
+         " began with a block header of 4294967280 bytes",
          Cause::NotKr},
-        {kr::EncodeTextBlock("KR protocol 1.3, hello!\n"), {}, true,
-         " greeted with \"KR protocol 1.3, hello!\\n\\x00\"", Cause::NotKr},
-        {"", {}, true, " accepted the connection but sent no KR hello within 0.3 s", Cause::TimedOut},
+        {kr::EncodeTextBlock("KR protocol 1.3, hello!\n"),
+         {},
+         true,
+         " greeted with \"KR protocol 1.3, hello!\\n\\x00\"",
+         Cause::NotKr},
+        {"",
+         {},
+         true,
+         " accepted the connection but sent no KR hello within 0.3 s",
+         Cause::TimedOut},
         // KR's answer to a number in use: silence, then the rejection of the next block.
         {kHello, kr::EncodeTextBlock(QByteArray(kr::kRejection)), true, "", Cause::Refused},
         {kHello, {}, true, "", Cause::Refused},
@@ -119,16 +131,18 @@ TEST(RmLinkTest, PeersThatStallOrAreNoKrAreNamedSo) {
         RmConnection connection;
         connection.setTimeouts(300, 300);
         QStringList closed;
-        QObject::connect(&connection, &RmConnection::closed, [&](const QString& r) { closed << r; });
+        QObject::connect(&connection, &RmConnection::closed,
+                         [&](const QString& r) { closed << r; });
         connection.open(QStringLiteral("127.0.0.3"), peer.server.serverPort(), 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 3000)) << c.reason;
         const QString expected =
             c.cause == Cause::Refused ? QStringLiteral("RM 1 is in use at ") + peer.peer()
             : c.cause == Cause::NotKr
                 ? QStringLiteral("not a KR server: ") + peer.peer() + QLatin1String(c.reason)
-            : c.close ? peer.peer() + QLatin1String(c.reason)
-                      : QStringLiteral("KR at %1 did not answer the registration as RM 1 within 0.3 s")
-                            .arg(peer.peer());
+            : c.close
+                ? peer.peer() + QLatin1String(c.reason)
+                : QStringLiteral("KR at %1 did not answer the registration as RM 1 within 0.3 s")
+                      .arg(peer.peer());
         EXPECT_TRUE(closed.first().startsWith(expected)) << closed.first().toStdString();
         EXPECT_EQ(connection.lastCause(), c.cause) << c.reason;
         EXPECT_FALSE(connection.isRegistered());
@@ -161,10 +175,12 @@ TEST(RmLinkTest, AConnectThatHangsIsGivenUp) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 3000));
     ::close(listener);
     if (!closed.first().startsWith("no connection")) {
-        GTEST_SKIP() << "the kernel did not leave the connect hanging: " << closed.first().toStdString();
+        GTEST_SKIP() << "the kernel did not leave the connect hanging: "
+                     << closed.first().toStdString();
     }
     EXPECT_EQ(connection.lastCause(), RmConnection::Cause::TimedOut);
-    EXPECT_EQ(closed.first(), QStringLiteral("no connection to 127.0.0.4:%1 within 0.4 s").arg(port));
+    EXPECT_EQ(closed.first(),
+              QStringLiteral("no connection to 127.0.0.4:%1 within 0.4 s").arg(port));
 }
 
 // rm-sim's client: a junk first block is no hello, and a header beyond any block stops the
@@ -174,18 +190,21 @@ TEST(RmLinkTest, RmSimsClientRefusesAJunkHelloAndAnOversizedHeader) {
         ScriptedPeer peer(kr::EncodeTextBlock("hello there"));
         RmClient client;
         QString error;
-        EXPECT_FALSE(client.connectAndRegister(QStringLiteral("127.0.0.3"), peer.server.serverPort(),
-                                               1, 2000, &error));
-        EXPECT_EQ(error, QStringLiteral("not a KR server: %1 greeted with \"hello there\\x00\"").arg(peer.peer()));
+        EXPECT_FALSE(client.connectAndRegister(QStringLiteral("127.0.0.3"),
+                                               peer.server.serverPort(), 1, 2000, &error));
+        EXPECT_EQ(error, QStringLiteral("not a KR server: %1 greeted with \"hello there\\x00\"")
+                             .arg(peer.peer()));
     }
     ScriptedPeer peer(kHello, QByteArray("\xf0\xff\xff\xff", 4));
     RmClient client;
-    ASSERT_TRUE(client.connectAndRegister(QStringLiteral("127.0.0.3"), peer.server.serverPort(), 1));
+    ASSERT_TRUE(
+        client.connectAndRegister(QStringLiteral("127.0.0.3"), peer.server.serverPort(), 1));
     EXPECT_FALSE(client.readBlock(10000));
     EXPECT_FALSE(client.isConnected());
-    EXPECT_EQ(client.failure(),
-              QStringLiteral("KR at %1 sent a block header of 4294967280 bytes (at most 1048576); closed")
-                  .arg(peer.peer()));
+    EXPECT_EQ(
+        client.failure(),
+        QStringLiteral("KR at %1 sent a block header of 4294967280 bytes (at most 1048576); closed")
+            .arg(peer.peer()));
 }
 
 // Against KR itself: the first RM 1 registers on KR's answer, a second is told the number is
@@ -194,15 +213,13 @@ TEST(RmLinkTest, KrRefusesASecondRmOneAndTheLinkSaysSo) {
     kr::test::ScratchDir dir;
     dir.write("stations.txt", {"0 0 0 0"});
     kr::KrServer server(kr::KrServerOptions{{}, QDir::currentPath()});
-    for (int attempt = 0; attempt < 40 && !server.isListening(); ++attempt) {
-        server.start(quint16(20000 + QRandomGenerator::global()->bounded(40000)));
-    }
-    ASSERT_TRUE(server.isListening());
+    ASSERT_TRUE(kr::test::StartOnFreePort(server));
     const QString address = QStringLiteral("127.0.0.1:%1").arg(server.rmPort());
     const auto settings = kr::MakeSettingsCodogram(kr::SettingsFields{});
 
     RmLink first;
-    QObject::connect(&first, &RmLink::helloSent, [&] { first.connection().sendCodogram(settings); });
+    QObject::connect(&first, &RmLink::helloSent,
+                     [&] { first.connection().sendCodogram(settings); });
     first.open(QStringLiteral("127.0.0.1"), server.rmPort(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.connection().isRegistered(); }, 5000));
     EXPECT_EQ(first.status(), QStringLiteral("connected to %1 as RM 1").arg(address));
@@ -210,17 +227,20 @@ TEST(RmLinkTest, KrRefusesASecondRmOneAndTheLinkSaysSo) {
     RmLink second;
     QStringList statuses;
     QObject::connect(&second, &RmLink::statusChanged, [&](const QString& s) { statuses << s; });
-    QObject::connect(&second, &RmLink::helloSent, [&] { second.connection().sendCodogram(settings); });
+    QObject::connect(&second, &RmLink::helloSent,
+                     [&] { second.connection().sendCodogram(settings); });
     second.open(QStringLiteral("127.0.0.1"), server.rmPort(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.failures() == 1; }, 5000));
-    EXPECT_EQ(second.status(), QStringLiteral("RM 1 is in use at %1; next attempt in 0.5 s").arg(address));
+    EXPECT_EQ(second.status(),
+              QStringLiteral("RM 1 is in use at %1; next attempt in 0.5 s").arg(address));
     EXPECT_EQ(statuses.first(), QStringLiteral("connecting to %1").arg(address));
     EXPECT_FALSE(statuses.join(u'|').contains("connected to"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.failures() == 4; }, 10000));
     EXPECT_EQ(second.pendingPauseMs(), 4000);
     second.retryNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.failures() == 5; }, 5000));
-    EXPECT_EQ(second.status(), QStringLiteral("RM 1 is in use at %1; next attempt in 30 s").arg(address));
+    EXPECT_EQ(second.status(),
+              QStringLiteral("RM 1 is in use at %1; next attempt in 30 s").arg(address));
     EXPECT_TRUE(first.connection().isRegistered());
 }
 
